@@ -1,0 +1,32 @@
+# build -> dump --json -> build with the real program, under non-ASCII file
+# names, gives the same bytes, and the dump of the sample is the sample.
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+string(REPLACE "|" ";" runner "${RUNNER}")
+set(json "配置-ü.json")
+set(first "профиль-1.zpf")
+set(second "профиль-2.zpf")
+file(COPY_FILE "${SAMPLE}" "${DIR}/${json}")
+
+function(run_zpf)
+  execute_process(COMMAND ${runner} ${ZPF} ${ARGN} WORKING_DIRECTORY "${DIR}" RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "zpf ${ARGN}: exit ${rc}: ${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+run_zpf(build "${json}" "${first}")
+run_zpf(dump --json "${first}")
+set(dumped "${out}")
+file(WRITE "${DIR}/again.json" "${dumped}")
+run_zpf(build again.json "${second}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${DIR}/${first}" "${DIR}/${second}" RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "${first} and ${second} differ")
+endif()
+file(READ "${SAMPLE}" sample)
+if(NOT dumped STREQUAL sample)
+  message(FATAL_ERROR "dump --json of the built sample is not the sample")
+endif()
