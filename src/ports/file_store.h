@@ -31,7 +31,7 @@ class FileStore {
   // Puts the bytes at path so that the old file stays complete until the new
   // one is complete: a temporary file beside it, flushed, then swapped in.
   // On failure the old file is as it was and no temporary is left.
-  virtual bool ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) = 0;
+  virtual bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) = 0;
 };
 
 }  // namespace zentaric

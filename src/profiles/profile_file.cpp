@@ -119,7 +119,7 @@ bool WriteProfileFile(const std::filesystem::path& path, WorkingProfile& profile
   } catch (const std::bad_alloc&) {
     return false;  // nothing touched the file yet
   }
-  return files.ReplaceFile(path, image);
+  return files.ReplaceWholeFile(path, image);
 }
 
 int ValidateProfileFile(const std::filesystem::path& path, FileStore& files, Prompt& prompt) {
@@ -158,7 +158,7 @@ bool CreateDefaultProfile(const std::filesystem::path& path, bool inMemory, std:
     profile.block = std::move(block);
     return true;
   }
-  return files.ReplaceFile(path, block->bytes);
+  return files.ReplaceWholeFile(path, block->bytes);
 }
 
 }  // namespace zentaric

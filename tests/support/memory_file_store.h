@@ -32,7 +32,7 @@ class MemoryFileStore : public FileStore {
     return FileReadStatus::Ok;
   }
 
-  bool ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) override {
+  bool ReplaceWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) override {
     ++writes;
     if (failWrites || unopenable.count(path)) return false;
     files[path].assign(bytes.begin(), bytes.end());
