@@ -1,0 +1,115 @@
+#include "device/driver_channel.h"
+
+#include <span>
+
+#include "device/device_settings.h"
+
+namespace zentaric {
+
+std::u16string KeyEventName(int index) {
+  std::u16string name(kKeyEventPrefix);
+  name += u"Main_";
+  const std::string number = (index + 1 < 10 ? "0" : "") + std::to_string(index + 1);
+  name.append(number.begin(), number.end());
+  return name;
+}
+
+DriverChannel::DriverChannel(DriverTransport& transport, VirtualInput& virtualInput, ProfileState& profiles,
+                             std::function<void()> clearKeyDownFlags)
+    : transport_(transport),
+      virtualInput_(virtualInput),
+      profiles_(profiles),
+      clearKeyDownFlags_(std::move(clearKeyDownFlags)) {}
+
+bool DriverChannel::OpenDriverDevice() {
+  if (IsOpen()) return true;
+  std::lock_guard lock(openMutex_);
+  if (IsOpen()) return true;
+  if (!transport_.Open()) return false;
+  if (virtualInput_.Init(kVirtualInputInitValue) > 0) {
+    keyboardHandle_ = virtualInput_.KeyboardHandle();
+    mouseHandle_ = virtualInput_.MouseHandle();
+  }
+  opened_.store(true, std::memory_order_release);
+  return true;
+}
+
+bool DriverChannel::Select() {
+  std::uint32_t returned = 0;
+  return transport_.Control(kDriverSelectRequest, kDriverSelector, {}, returned);
+}
+
+void DriverChannel::SendKeyboardConfig() {
+  if (!OpenDriverDevice()) return;
+  std::lock_guard lock(profiles_.SnapshotLock());
+  const ActiveSnapshot& snapshot = profiles_.Snapshot();
+  if (snapshot.block) {
+    BuildKeyboardConfig(config_, snapshot.block->Records(), events_, clearKeyDownFlags_);
+  } else {
+    // No published profile (activation ran out of memory): every key keeps
+    // its own function rather than the driver keeping a stale table.
+    ProfileBlock defaults;
+    MakeDefaultRecords(defaults.Records());
+    BuildKeyboardConfig(config_, defaults.Records(), events_, clearKeyDownFlags_);
+  }
+  if (!Select()) return;
+  std::uint32_t returned = 0;
+  transport_.Control(kDriverKeyTableRequest, config_.bytes, {}, returned);
+}
+
+void DriverChannel::ClearKeyboardConfig() {
+  if (!OpenDriverDevice()) return;
+  if (!Select()) return;
+  std::uint32_t returned = 0;
+  transport_.Control(kDriverKeyTableRequest, {}, {}, returned);
+}
+
+bool DriverChannel::CreateKeyEvents(EventPort& events) {
+  KeyEventHandles created{};
+  for (int i = 0; i < kDriverEntryCount; ++i) {
+    created[i] = events.CreateAutoResetEvent(KeyEventName(i));
+    if (created[i] == 0) {
+      for (int j = 0; j < i; ++j) events.CloseEvent(created[j]);
+      return false;
+    }
+  }
+  std::lock_guard lock(profiles_.SnapshotLock());
+  events_ = created;
+  return true;
+}
+
+void DriverChannel::CloseKeyEvents(EventPort& events) {
+  KeyEventHandles closing;
+  {
+    std::lock_guard lock(profiles_.SnapshotLock());
+    closing = events_;
+    events_.fill(0);
+  }
+  for (EventHandle h : closing) {
+    if (h) events.CloseEvent(h);
+  }
+}
+
+KeyEventHandles DriverChannel::KeyEvents() {
+  std::lock_guard lock(profiles_.SnapshotLock());
+  return events_;
+}
+
+DriverChannel::AttachRegistration DriverChannel::RegisterAttachEvent(EventHandle attachEvent) {
+  AttachRegistration registration;
+  registration.selected = Select();
+  if (!registration.selected) return registration;
+  std::array<std::uint8_t, 8> in{};
+  StoreU64(in.data(), SignExtendedHandle(attachEvent));
+  std::array<std::uint8_t, 4> out{};
+  std::uint32_t returned = 0;
+  if (transport_.Control(kDriverAttachRequest, in, out, returned)) registration.count = LoadU32(out.data());
+  return registration;
+}
+
+KeyboardConfig DriverChannel::LastKeyboardConfig() {
+  std::lock_guard lock(profiles_.SnapshotLock());
+  return config_;
+}
+
+}  // namespace zentaric

@@ -1,0 +1,89 @@
+// The filter driver's device: opened once, key table sent and cleared, key
+// events registered, attach event registered. Every control request goes out
+// only after the device selector was accepted.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "model/keyboard_config.h"
+#include "ports/driver_transport.h"
+#include "ports/events.h"
+#include "ports/virtual_input.h"
+#include "profiles/profile_state.h"
+
+namespace zentaric {
+
+inline constexpr std::uint32_t kDriverSelectRequest = 0x222128;
+inline constexpr std::uint32_t kDriverKeyTableRequest = 0x22210C;
+inline constexpr std::uint32_t kDriverAttachRequest = 0x222110;
+
+// A 32-bit 2, the vendor and product ids as 32-bit values, then 0xFFFF0000.
+inline constexpr std::array<std::uint8_t, 16> kDriverSelector = {0x02, 0x00, 0x00, 0x00, 0x45, 0x0C, 0x00, 0x00,
+                                                                 0x11, 0x11, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+inline constexpr std::u16string_view kKeyEventPrefix = u"Zentaric_Event_";
+// "Zentaric_Event_Main_01" ... "Zentaric_Event_Main_230" for index 0 ... 229.
+std::u16string KeyEventName(int index);
+inline constexpr std::u16string_view kAttachEventName = u"Zentaric_Event__DevAtt2";
+
+class DriverChannel {
+ public:
+  DriverChannel(DriverTransport& transport, VirtualInput& virtualInput, ProfileState& profiles,
+                std::function<void()> clearKeyDownFlags);
+
+  // Opens the device and initialises the virtual-input library at most once,
+  // however many threads ask at the same time; until then every call tries
+  // to open again.
+  bool OpenDriverDevice();
+  bool IsOpen() const { return opened_.load(std::memory_order_acquire); }
+  std::uint32_t KeyboardHandle() const { return keyboardHandle_; }
+  std::uint32_t MouseHandle() const { return mouseHandle_; }
+
+  // Rebuilds the key table from the published snapshot and installs it.
+  void SendKeyboardConfig();
+  // Removes the key table: every key passes unchanged.
+  void ClearKeyboardConfig();
+
+  // The 230 key events, in entry order; false (and none kept) on failure.
+  bool CreateKeyEvents(EventPort& events);
+  void CloseKeyEvents(EventPort& events);
+  KeyEventHandles KeyEvents();
+
+  // Registers the attach event. `selected` says whether the selector was
+  // accepted; `count`, the keyboards the driver serves, is there when the
+  // registration was.
+  struct AttachRegistration {
+    bool selected = false;
+    std::optional<std::uint32_t> count;
+  };
+  AttachRegistration RegisterAttachEvent(EventHandle attachEvent);
+
+  // The table as last built (the driver's copy of it).
+  KeyboardConfig LastKeyboardConfig();
+
+ private:
+  bool Select();
+
+  DriverTransport& transport_;
+  VirtualInput& virtualInput_;
+  ProfileState& profiles_;
+  std::function<void()> clearKeyDownFlags_;
+
+  std::mutex openMutex_;
+  std::atomic<bool> opened_{false};
+  std::uint32_t keyboardHandle_ = 0;  // written once, before opened_ is set
+  std::uint32_t mouseHandle_ = 0;
+
+  // The one key table of the process and the events its entries name; both
+  // under the snapshot lock, which every build holds anyway.
+  KeyboardConfig config_;
+  KeyEventHandles events_{};
+};
+
+}  // namespace zentaric

@@ -1,0 +1,39 @@
+// Offers the driver installation when the HID service sees more of our
+// keyboards than the driver serves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string_view>
+
+#include "ports/events.h"
+
+namespace zentaric {
+
+inline constexpr std::u16string_view kDriverMissingMessage =
+    u"Detected the keyboard without installed driver, press confirm to install drive!";
+inline constexpr std::u16string_view kDriverMissingTitle = u"keyboard driver";
+
+inline constexpr std::uint32_t kDriverCheckFirstDelayMs = 3000;
+inline constexpr std::uint32_t kDriverCheckIntervalMs = 1000;
+inline constexpr std::uint32_t kDriverCheckNotReadyMs = 100;
+inline constexpr std::uint32_t kDriverCheckAfterInstallMs = 120000;
+
+// What the check needs from the main window.
+class DriverCheckHost {
+ public:
+  virtual ~DriverCheckHost() = default;
+  virtual bool MainWindowReady() = 0;
+  virtual std::uint32_t DriverKeyboardCount() = 0;
+  // The topmost message box with kDriverMissingMessage and its title; returns when closed.
+  virtual void ShowDriverMissingMessage() = 0;
+  // Runs the driver installer script, hidden.
+  virtual void StartDriverInstaller() = 0;
+};
+
+// Runs until stop is requested (in the program: for the life of the process).
+void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Sleeper& sleeper,
+                       std::stop_token stop);
+
+}  // namespace zentaric

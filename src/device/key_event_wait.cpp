@@ -1,0 +1,19 @@
+#include "device/key_event_wait.h"
+
+#include <algorithm>
+
+namespace zentaric {
+
+int WaitAnyKeyEvent(EventPort& events, std::span<const EventHandle> handles) {
+  if (handles.empty()) return -1;
+  for (;;) {
+    for (std::size_t first = 0; first < handles.size(); first += kWaitGroupSize) {
+      const std::size_t count = std::min<std::size_t>(kWaitGroupSize, handles.size() - first);
+      const WaitResult r = events.WaitAny(handles.subspan(first, count), kWaitGroupTimeoutMs);
+      if (r.kind == WaitResult::Signalled) return static_cast<int>(first) + r.index;
+      if (r.kind == WaitResult::Failed) return -1;
+    }
+  }
+}
+
+}  // namespace zentaric
