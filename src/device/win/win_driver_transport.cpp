@@ -1,0 +1,42 @@
+#include "device/win/win_driver_transport.h"
+
+#include <windows.h>
+
+#include <limits>
+
+namespace zentaric {
+
+WinDriverTransport::~WinDriverTransport() {
+  if (void* device = device_.load()) ::CloseHandle(device);
+}
+
+bool WinDriverTransport::Open() {
+  if (device_.load(std::memory_order_acquire)) return true;
+  std::lock_guard lock(openMutex_);
+  if (device_.load(std::memory_order_acquire)) return true;
+  const HANDLE device =
+      ::CreateFileW(devicePath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (device == INVALID_HANDLE_VALUE) return false;
+  device_.store(device, std::memory_order_release);
+  return true;
+}
+
+bool WinDriverTransport::Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                 std::uint32_t& bytesReturned) {
+  bytesReturned = 0;
+  const HANDLE device = device_.load(std::memory_order_acquire);
+  if (!device) return false;
+  constexpr std::size_t kMaxLength = std::numeric_limits<DWORD>::max();
+  if (in.size() > kMaxLength || out.size() > kMaxLength) return false;
+  // An empty request carries no buffer at all: the driver tells "remove the
+  // key table" from "install it" by the length alone.
+  void* inBuffer = in.empty() ? nullptr : const_cast<std::uint8_t*>(in.data());
+  void* outBuffer = out.empty() ? nullptr : out.data();
+  DWORD returned = 0;
+  const BOOL ok = ::DeviceIoControl(device, code, inBuffer, static_cast<DWORD>(in.size()), outBuffer,
+                                    static_cast<DWORD>(out.size()), &returned, nullptr);
+  bytesReturned = returned;
+  return ok != 0;
+}
+
+}  // namespace zentaric
