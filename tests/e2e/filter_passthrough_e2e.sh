@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# What the filter leaves alone: injected keys (our virtual-input library's,
+# anyone's SendInput) pass untouched and signal nothing, even with a table
+# that replaces them; and with the table removed (0x22210C without input)
+# every key passes and nothing is signalled, until a table is sent again.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
+
+# A is replaced by B.
+filter_probe_start --assign 0x1E=2:0x30
+KEYLOG=$E2E_WORK/keylog.log
+e2e_keylog_start "$KEYLOG" >/dev/null
+
+A_KEYS=$'down 0x41 0x1e ext=0\nup 0x41 0x1e ext=0'
+
+# The table works on the keyboard's A...
+mark
+press_with_sentinel 38
+expect "keylog for A replaced" "$(keys_since_mark)" \
+  "$(printf 'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0\n%s' "$SENTINEL_KEYS")"
+
+# ...but not on an injected one: SendInput from the probe, then the virtual-
+# input library's key transitions.
+mark
+probe inject 0x1E
+e2e_run inputprobe.exe make:0x1E break:0x1E || e2e_fail "inputprobe could not inject A"
+press_with_sentinel
+expect "keylog for injected A" "$(keys_since_mark)" "$(printf '%s\n%s\n%s' "$A_KEYS" "$A_KEYS" "$SENTINEL_KEYS")"
+expect "events for injected A" "$(events_since_mark)" "$SENTINEL_EVENTS"
+tail -n +$((KEYLOG_MARK + 1)) "$KEYLOG" | grep -q "WM_KEYDOWN vk=0x41 .* extra=$E2E_INJECTED_TAG " ||
+  e2e_fail "the virtual-input library's A did not arrive with its tag"
+
+# Table removed: the keyboard's A is A again, and nothing is signalled, the
+# sentinel included.
+probe clear
+mark
+press_with_sentinel --no-events 38
+expect "keylog for A without a table" "$(keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")"
+# The table back: the sentinel's events now arrive, after any that the
+# presses above could have signalled.
+probe send
+KEYLOG_MARK=$(wc -l <"$KEYLOG")
+press_with_sentinel 38
+expect "events without a table, then with it" "$(events_since_mark)" \
+  "$(printf '0 press\n115 release\n%s' "$SENTINEL_EVENTS" | sort)"
+expect "keylog for A with the table back" "$(keys_since_mark)" \
+  "$(printf 'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0\n%s' "$SENTINEL_KEYS")"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The system may take a low-level hook away (one it found too slow) without
+# telling its owner. The filter notices keys that went by without its hook
+# and puts the hook back: after the hook is dropped behind the filter's back,
+# keys pass unfiltered for a moment, then the table applies again.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
+
+filter_probe_start --assign 0x1E=2:0x30  # A is replaced by B
+KEYLOG=$E2E_WORK/keylog.log
+e2e_keylog_start "$KEYLOG" >/dev/null
+
+B_KEYS=$'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0'
+A_KEYS=$'down 0x41 0x1e ext=0\nup 0x41 0x1e ext=0'
+
+mark
+press_with_sentinel 38
+expect "keylog for A with the hook in place" "$(keys_since_mark)" "$(printf '%s\n%s' "$B_KEYS" "$SENTINEL_KEYS")"
+
+probe drop-hook
+mark
+press_with_sentinel --no-events 38
+expect "keylog for A right after the hook was dropped" "$(keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")"
+
+# Type on until A is B again: each key that misses the hook is one more sign
+# for the watchdog, which looks once a second.
+dropped_at=$EPOCHREALTIME
+for ((presses = 1; ; presses++)); do
+  mark
+  press_with_sentinel --no-events 38
+  keys=$(keys_since_mark)
+  [[ $keys == "$(printf '%s\n%s' "$B_KEYS" "$SENTINEL_KEYS")" ]] && break
+  [[ $keys == "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")" ]] || expect "keylog while the hook is away" "$keys" "A or B"
+  (( presses < 40 )) || e2e_fail "the hook did not come back after $presses presses"
+done
+_e2e_log "hook back after $presses presses, $(awk -v a="$dropped_at" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s"
+
+# And it signals again.
+mark
+press_with_sentinel 38
+expect "events with the hook back" "$(events_since_mark)" "$(printf '0 press\n115 release\n%s' "$SENTINEL_EVENTS" | sort)"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The mode and light-state requests, sent through the programs' own request
+# code, switch the simulated keyboard: software-controlled and back (also by
+# the watcher's Init-request-End in quick succession), light 05 03 and back;
+# kbsim logs each with its time, kind, unit, tag and payload.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# Runs a program to its end: $rc is its exit code, $out its output file.
+run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
+kbsim() { run kbsim.exe "$@"; }
+serving() { kbsim status; ((rc == 0)); }
+expect_status() {
+  kbsim status
+  grep -qx "$1" "$out" || e2e_fail "after $2, kbsim status says: $(tr '\n' ';' <"$out")"
+}
+probe() {
+  run hidprobe.exe "$@"
+  ((rc == 0)) || e2e_fail "hidprobe $* exited with $rc"
+}
+
+kbsim status
+((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
+e2e_start kbsim.exe serve
+e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
+expect_status 'mode: stand-alone' "start-up"
+expect_status 'light: 05 02' "start-up"
+
+probe mode 1
+grep -qE '^completion result=1 tag=STAT data=0A01 thread=[0-9]+$' "$out" || e2e_fail "no completion of the mode request"
+expect_status 'mode: software-controlled' "mode 1"
+
+# The watcher's way: no callback, no request id, End right after the request.
+probe standalone
+grep -qx 'result=1' "$out" || e2e_fail "the watcher's request failed: $(cat "$out")"
+expect_status 'mode: stand-alone' "the watcher's request"
+
+probe mode 1
+expect_status 'mode: software-controlled' "mode 1 again"
+probe mode 0
+expect_status 'mode: stand-alone' "mode 0"
+
+probe light 05 03
+grep -qE '^completion result=1 tag=LED data=0503 thread=[0-9]+$' "$out" || e2e_fail "no completion of the light request"
+expect_status 'light: 05 03' "light 05 03"
+probe light 05 02
+expect_status 'light: 05 02' "light 05 02"
+
+kbsim log
+mode_unit=0F000000450C1111FFFF010000000000
+light_unit=0F000000450C11110800890000000000
+expected="SetFeature unit=$mode_unit tag=53544154 payload=0A01010000000000 applied
+SetFeature unit=$mode_unit tag=53544154 payload=0A01000000000000 applied
+SetFeature unit=$mode_unit tag=53544154 payload=0A01010000000000 applied
+SetFeature unit=$mode_unit tag=53544154 payload=0A01000000000000 applied
+StatusWrite unit=$light_unit tag=004C4544 payload=0503 applied
+StatusWrite unit=$light_unit tag=004C4544 payload=0502 applied"
+[[ $(sed -E 's/^[0-9]+ //' "$out") == "$expected" ]] || e2e_fail "kbsim's log differs: $(cat "$out")"
+# Times in ms since kbsim started, never going back.
+sort -n -c <(cut -d' ' -f1 "$out") || e2e_fail "the log's times go back"
+
+kbsim quit
+((rc == 0)) || e2e_fail "kbsim quit exited with $rc"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A HID service started before the simulated keyboard finds it within a few
+# seconds, and finds it again after it went away and came back; its lasting
+# read, started while there was no keyboard, gets the reports each time.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# Runs a program to its end: $rc is its exit code, $out its output file.
+run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
+kbsim() { run kbsim.exe "$@"; }
+serving() { kbsim status; ((rc == 0)); }
+services() { kbsim status; grep -qx "hid-services: $1" "$out"; }
+ended() { [[ ! -e /proc/$1/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
+send() {
+  kbsim "$@"
+  ((rc == 0)) || e2e_fail "kbsim $* exited with $rc: $(cat "$out")"
+}
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+
+# Starts kbsim and waits until the running HID service has connected to it,
+# which it must do by itself within 10 s.
+start_kbsim_and_wait_for_service() {
+  e2e_start kbsim.exe serve
+  serve_pid=$E2E_LAST_PID
+  e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
+  local started
+  started=$(now_ms)
+  e2e_wait_until 10 services 1 || e2e_fail "the HID service did not connect to the new kbsim within 10 s"
+  echo "hid service connected $(($(now_ms) - started)) ms after kbsim answered" >&2
+}
+
+kbsim status
+((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
+
+log=$E2E_WORK/listen.log
+e2e_show_on_fail "$log"
+e2e_start hidprobe.exe listen "$(e2e_winpath "$log")" 180 0x7FFF
+e2e_wait_line 30 "$log" '^listening$' || e2e_fail "hidprobe did not start its read"
+
+start_kbsim_and_wait_for_service
+send press G3
+e2e_wait_line 20 "$log" '^report read=M result=1 tag=CONS code=0x0303 ' || e2e_fail "G3 did not arrive"
+
+send quit
+e2e_wait_until 20 ended "$serve_pid" || e2e_fail "kbsim did not end after quit"
+
+start_kbsim_and_wait_for_service
+send press G4
+e2e_wait_line 20 "$log" '^report read=M result=1 tag=CONS code=0x0304 ' || e2e_fail "G4 did not arrive after the reconnection"
+send code 0x7FFF
+e2e_wait_line 20 "$log" '^ended reports=3$' || e2e_fail "hidprobe did not end with three reports"
+
+send quit
