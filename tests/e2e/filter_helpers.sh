@@ -6,8 +6,8 @@
 #   mark                           remember where both logs end
 #   keys_since_mark                keylog's key messages since the mark: "down 0x41 0x1e ext=0"
 #   events_since_mark              the probe's key events since the mark, sorted: "0 press"
-#   press_with_sentinel CODE...    press the X keycodes, then Z, and wait until Z's release
-#                                  reached keylog (and, with a table, its events the probe)
+#   press_with_sentinel CODE...    press the X keycodes, then Z; wait until Z's release
+#                                  reached keylog and every key event is in the probe's log
 #   expect NAME ACTUAL EXPECTED    compare two texts, fail with both shown
 
 SENTINEL_KEYCODE=52  # Z: never assigned by these tests, so it passes and signals 25 / 140
@@ -51,21 +51,15 @@ events_since_mark() {
   tail -n +$((PROBE_MARK + 1)) "$PROBE_LOG" | sed -nE 's/^[0-9]+ key ([0-9]+ (press|release))$/\1/p' | sort
 }
 
-# Everything before the sentinel has reached keylog once the sentinel's
-# release has; and the probe has seen every earlier key event once it saw
-# the sentinel's (the events stay signalled until the probe's sweep, which
-# takes at most about 60 ms, finds them; the earlier ones are older).
+# Everything pressed before the sentinel has reached keylog (and gone through
+# the filter's hook) once the sentinel's release has; the probe's sync then
+# makes sure every key event signalled so far is in its log.
 press_with_sentinel() {
-  local with_events=1
-  if [[ ${1:-} == --no-events ]]; then with_events=0; shift; fi
   local code
   for code in "$@" "$SENTINEL_KEYCODE"; do e2e_key "$code"; done
   _sentinel_up() { keys_since_mark | grep -qx 'up 0x5a 0x2c ext=0'; }
   e2e_wait_until 30 _sentinel_up || e2e_fail "keylog did not get the sentinel key"
-  if ((with_events)); then
-    _sentinel_events() { events_since_mark | grep -qx '140 release'; }
-    e2e_wait_until 30 _sentinel_events || e2e_fail "the probe did not see the sentinel's events"
-  fi
+  probe sync
 }
 
 expect() {

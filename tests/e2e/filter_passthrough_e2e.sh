@@ -34,14 +34,14 @@ tail -n +$((KEYLOG_MARK + 1)) "$KEYLOG" | grep -q "WM_KEYDOWN vk=0x41 .* extra=$
 # sentinel included.
 probe clear
 mark
-press_with_sentinel --no-events 38
-expect "keylog for A without a table" "$(keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")"
-# The table back: the sentinel's events now arrive, after any that the
-# presses above could have signalled.
-probe send
-KEYLOG_MARK=$(wc -l <"$KEYLOG")
 press_with_sentinel 38
-expect "events without a table, then with it" "$(events_since_mark)" \
-  "$(printf '0 press\n115 release\n%s' "$SENTINEL_EVENTS" | sort)"
+expect "keylog for A without a table" "$(keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")"
+expect "events without a table" "$(events_since_mark)" ""
+
+# The table back, as the program sends it when a locked session is unlocked.
+probe send
+mark
+press_with_sentinel 38
 expect "keylog for A with the table back" "$(keys_since_mark)" \
   "$(printf 'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0\n%s' "$SENTINEL_KEYS")"
+expect "events with the table back" "$(events_since_mark)" "$(printf '0 press\n115 release\n%s' "$SENTINEL_EVENTS" | sort)"

@@ -18,22 +18,23 @@ press_with_sentinel 38
 expect "keylog for A with the hook in place" "$(keys_since_mark)" "$(printf '%s\n%s' "$B_KEYS" "$SENTINEL_KEYS")"
 
 probe drop-hook
+dropped_at=$EPOCHREALTIME
 mark
-press_with_sentinel --no-events 38
+press_with_sentinel 38
 expect "keylog for A right after the hook was dropped" "$(keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")"
+expect "events right after the hook was dropped" "$(events_since_mark)" ""
 
 # Type on until A is B again: each key that misses the hook is one more sign
 # for the watchdog, which looks once a second.
-dropped_at=$EPOCHREALTIME
 for ((presses = 1; ; presses++)); do
   mark
-  press_with_sentinel --no-events 38
+  press_with_sentinel 38
   keys=$(keys_since_mark)
   [[ $keys == "$(printf '%s\n%s' "$B_KEYS" "$SENTINEL_KEYS")" ]] && break
   [[ $keys == "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")" ]] || expect "keylog while the hook is away" "$keys" "A or B"
   (( presses < 40 )) || e2e_fail "the hook did not come back after $presses presses"
 done
-_e2e_log "hook back after $presses presses, $(awk -v a="$dropped_at" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s"
+echo "$E2E_NAME: hook back $(awk -v a="$dropped_at" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s after it was dropped, $presses presses later" >&2
 
 # And it signals again.
 mark

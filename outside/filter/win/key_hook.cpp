@@ -1,5 +1,6 @@
 #include "outside/filter/win/key_hook.h"
 
+#include <system_error>
 #include <thread>
 
 #include "outside/filter/key_filter.h"
@@ -64,10 +65,15 @@ KeyHook& KeyHook::Instance() {
 bool KeyHook::Start() {
   std::lock_guard lock(startMutex_);
   if (running_) return true;
-  std::promise<bool> started;
-  std::future<bool> result = started.get_future();
-  std::thread(&KeyHook::Run, this, std::move(started)).detach();
-  running_ = result.get();
+  try {
+    std::promise<bool> started;
+    std::future<bool> result = started.get_future();
+    std::thread(&KeyHook::Run, this, std::move(started)).detach();
+    running_ = result.get();
+  } catch (const std::system_error&) {
+    // No thread to be had now; the program opens again later.
+    running_ = false;
+  }
   return running_;
 }
 
