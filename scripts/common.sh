@@ -68,5 +68,6 @@ build() {
 }
 
 configure_native() { configure native -DCMAKE_CXX_COMPILER=g++ -DZENTARIC_SANITIZE=ON; }
+configure_tsan() { configure tsan -DCMAKE_CXX_COMPILER=g++ -DZENTARIC_TSAN_ONLY=ON; }
 configure_fuzz() { configure fuzz -DCMAKE_CXX_COMPILER=clang++ -DZENTARIC_FUZZ_ONLY=ON; }
 configure_mingw() { configure mingw -DCMAKE_TOOLCHAIN_FILE="$ZENTARIC_ROOT/cmake/toolchain-mingw64.cmake"; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds the three trees and runs
+# The test command: installs what is missing, builds the four trees and runs
 # every test layer in one CTest run, so the output ends with its summary.
 #
 #   build/native  g++ with ASan+UBSan: core, platform and zpf tests
+#   build/tsan    g++ with ThreadSanitizer: the action engine's threaded tests
 #   build/fuzz    clang++ libFuzzer: the profile parser for a bounded time
 #   build/mingw   MinGW-w64: the same core tests and the Win32 adapters, under Wine
 #
@@ -15,15 +16,18 @@ mkdir -p "$ZENTARIC_BUILD"
 
 configure_native
 build native
+configure_tsan
+build tsan
 configure_fuzz
 build fuzz
 configure_mingw
 build mingw
 
-# One CTest run over the three trees: one summary line, which CI reads.
+# One CTest run over the four trees: one summary line, which CI reads.
 cat >"$ZENTARIC_BUILD/CTestTestfile.cmake" <<EOF
-# Written by scripts/test.sh: the three build trees as one test run.
+# Written by scripts/test.sh: the four build trees as one test run.
 subdirs("native")
+subdirs("tsan")
 subdirs("fuzz")
 subdirs("mingw")
 add_test(test_names_unique_across_trees "$(command -v cmake)" "-DCMAKE_CTEST_COMMAND=$(command -v ctest)"

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "device/outside_exports.h"
 #include "model/key_code.h"
 
 namespace zentaric::outside_input {
@@ -82,12 +83,11 @@ class InputSink {
 // the special codes, which stand for mouse and window actions, not keys.
 std::optional<KeyStroke> KeyStrokeFromCode(KeyCode code, bool release);
 
-// The mouse button record: four little-endian 16-bit fields 1, 0, 0, flags.
-inline constexpr std::size_t kButtonRecordSize = 8;
-inline constexpr std::uint16_t kButtonRecordKind = 1;
-// Flags, in the order their transitions are sent.
-inline constexpr std::uint16_t kLeftDown = 0x0001, kLeftUp = 0x0002, kRightDown = 0x0004, kRightUp = 0x0008,
-                               kMiddleDown = 0x0010, kMiddleUp = 0x0020;
+// The mouse button record and its flags are the program's (outside_exports.h).
+using qbxhid::kButtonRecordKind;
+using qbxhid::kButtonRecordSize;
+using qbxhid::kLeftDown, qbxhid::kLeftUp, qbxhid::kRightDown, qbxhid::kRightUp, qbxhid::kMiddleDown,
+    qbxhid::kMiddleUp;
 // Empty when the record is of another kind; unknown flag bits are ignored.
 std::optional<std::vector<ButtonEvent>> ButtonEventsFromRecord(std::span<const std::uint8_t, kButtonRecordSize> record);
 

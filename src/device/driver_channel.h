@@ -14,6 +14,7 @@
 #include "model/keyboard_config.h"
 #include "ports/driver_transport.h"
 #include "ports/events.h"
+#include "ports/key_table_publisher.h"
 #include "ports/virtual_input.h"
 #include "profiles/profile_state.h"
 
@@ -32,7 +33,7 @@ inline constexpr std::u16string_view kKeyEventPrefix = u"Zentaric_Event_";
 std::u16string KeyEventName(int index);
 inline constexpr std::u16string_view kAttachEventName = u"Zentaric_Event__DevAtt2";
 
-class DriverChannel {
+class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher {
  public:
   DriverChannel(DriverTransport& transport, VirtualInput& virtualInput, ProfileState& profiles,
                 std::function<void()> clearKeyDownFlags);
@@ -42,11 +43,11 @@ class DriverChannel {
   // to open again.
   bool OpenDriverDevice();
   bool IsOpen() const { return opened_.load(std::memory_order_acquire); }
-  std::uint32_t KeyboardHandle() const { return keyboardHandle_; }
-  std::uint32_t MouseHandle() const { return mouseHandle_; }
+  std::uint32_t KeyboardHandle() const override { return keyboardHandle_.load(std::memory_order_acquire); }
+  std::uint32_t MouseHandle() const override { return mouseHandle_.load(std::memory_order_acquire); }
 
   // Rebuilds the key table from the published snapshot and installs it.
-  void SendKeyboardConfig();
+  void SendKeyboardConfig() override;
   // Removes the key table: every key passes unchanged.
   void ClearKeyboardConfig();
 
@@ -77,8 +78,10 @@ class DriverChannel {
 
   std::mutex openMutex_;
   std::atomic<bool> opened_{false};
-  std::uint32_t keyboardHandle_ = 0;  // written once, before opened_ is set
-  std::uint32_t mouseHandle_ = 0;
+  // Written once, before opened_ is set; read by the G-key callback thread,
+  // which never opens the device itself.
+  std::atomic<std::uint32_t> keyboardHandle_{0};
+  std::atomic<std::uint32_t> mouseHandle_{0};
 
   // The one key table of the process and the events its entries name; both
   // under the snapshot lock, which every build holds anyway.

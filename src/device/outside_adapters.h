@@ -3,6 +3,7 @@
 
 #include "device/outside_libraries.h"
 #include "ports/hid_service.h"
+#include "ports/utility.h"
 #include "ports/virtual_input.h"
 
 namespace zentaric {
@@ -48,9 +49,32 @@ class QbxHidVirtualInput final : public VirtualInput {
     api_.BackInMuGetHandle(&handle);
     return handle;
   }
+  void SendMakeCode(std::uint32_t keyboard, std::uint16_t keyCode, std::uint32_t breakCode) override {
+    api_.VKSendWinMakeCodeSingle_KB(keyboard, keyCode, breakCode);
+  }
+  void SendMouseButtons(std::uint32_t mouse, const qbxhid::ButtonRecord& record) override {
+    api_.VKSendKeyAction_MU(mouse, record.data());
+  }
+  void KeyDown(std::uint32_t virtualKey, std::uint32_t count) override { api_.KeyDown(virtualKey, count); }
+  void KeyUp(std::uint32_t virtualKey, std::uint32_t count) override { api_.KeyUp(virtualKey, count); }
+  void MouseWheel(std::int32_t steps) override { api_.MouseWheel(steps); }
+  void LeftClick(std::uint32_t count) override { api_.LeftClick(count); }
+  void ClearKeyboardStatus() override { api_.BackInKbClearStatus(); }
 
  private:
   QbxHidApi api_;
+};
+
+class TollicUtility final : public Utility {
+ public:
+  explicit TollicUtility(const TollicApi& api) : api_(api) {}
+  void UniFunc(std::uint32_t operation) override { api_.UniFunc(operation); }
+  void UniFunc2(std::uint32_t operation, const char16_t* text, std::uint32_t reserved) override {
+    api_.UniFunc2(operation, text, reserved);
+  }
+
+ private:
+  TollicApi api_;
 };
 
 }  // namespace zentaric

@@ -7,6 +7,7 @@ namespace zentaric {
 
 enum class PromptButtons {
   Ok,
+  OkTopmost,  // above every other window, for notices from the engine's threads
   YesNoDefaultNo,
 };
 

@@ -5,11 +5,13 @@
 // on its command line, and logs every key event and keyboard count it sees.
 //
 //   filterprobe run --log FILE [--commands FILE] [--no-table] [--assign CODE=TYPE[:VALUE]]...
-//   filterprobe keyboard
 //
-// run: CODE is a key code (0x1E is A), TYPE an assignment type, VALUE its
-// value (the replacement key code of type 2), all decimal or 0x-hex. The log
-// gets one line per happening, "<ms since start> <what>":
+// CODE is a key code (0x1E is A), TYPE an assignment type, VALUE its
+// value (the replacement key code of type 2), all decimal or 0x-hex; the
+// table is sent at the start unless --no-table says otherwise. Without the
+// filter beside it the probe logs "error no filter" and exits 1; otherwise it
+// runs until stopped. The log gets one line per happening,
+// "<ms since start> <what>":
 //   control code=0x222128 in=16 out=0 ok=1 returned=0   every request sent
 //   open ok | open failed                               the transport
 //   ready                                               table sent, events watched
@@ -22,13 +24,14 @@
 //   send | clear               install the table / remove it
 //   inject CODE                SendInput press and release of that key code
 //   drop-hook                  take the filter's hook away behind its back
+//   sync                       done once every key event signalled before it is
+//                              in the log (see KeyEventWatch)
 //   stop                       end the probe
-// keyboard: holds the simulated keyboard's mutex until killed, for tests
-// that need "a keyboard is attached" without the simulator.
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,7 +49,6 @@
 #include "device/win/win_events.h"
 #include "device/win/win_library_loader.h"
 #include "outside/filter/key_filter.h"
-#include "outside/filter/win/attach_watcher.h"
 #include "profiles/profile_state.h"
 
 namespace zentaric {
@@ -105,6 +107,13 @@ class NoVirtualInput final : public VirtualInput {
   int Init(std::uint32_t) override { return 0; }
   std::uint32_t KeyboardHandle() override { return 0; }
   std::uint32_t MouseHandle() override { return 0; }
+  void SendMakeCode(std::uint32_t, std::uint16_t, std::uint32_t) override {}
+  void SendMouseButtons(std::uint32_t, const qbxhid::ButtonRecord&) override {}
+  void KeyDown(std::uint32_t, std::uint32_t) override {}
+  void KeyUp(std::uint32_t, std::uint32_t) override {}
+  void MouseWheel(std::int32_t) override {}
+  void LeftClick(std::uint32_t) override {}
+  void ClearKeyboardStatus() override {}
 };
 
 class LoggingAttachHost final : public AttachHost {
@@ -169,18 +178,59 @@ void InjectKey(KeyCode code) {
   }
 }
 
+// The program's grouped wait finds signalled events group by group, so two
+// events signalled close together may be logged in either order. To know
+// that every event signalled so far is in the log, the probe signals the
+// last event (the release of a key no X keyboard has) itself, twice, waiting
+// for each: between the two, the wait has gone round all groups once more.
+class KeyEventWatch {
+ public:
+  static constexpr int kSyncIndex = kDriverEntryCount - 1;
+
+  KeyEventWatch(const KeyEventHandles& handles, EventPort& events, Log& log)
+      : handles_(handles), events_(events), log_(log) {}
+
+  void Run() {
+    for (;;) {
+      const int index = WaitAnyKeyEvent(events_, handles_);
+      if (index < 0) {
+        log_.Line("error key wait");
+        return;
+      }
+      if (index == kSyncIndex) {
+        std::lock_guard lock(mutex_);
+        ++syncs_;
+        syncSeen_.notify_all();
+        continue;
+      }
+      const bool release = index >= kReleaseEntryBase;
+      log_.Line("key " + std::to_string(index) + (release ? " release" : " press"));
+    }
+  }
+
+  bool Sync() {
+    for (int round = 0; round < 2; ++round) {
+      std::unique_lock lock(mutex_);
+      const int before = syncs_;
+      ::SetEvent(reinterpret_cast<HANDLE>(handles_[kSyncIndex]));
+      if (!syncSeen_.wait_for(lock, std::chrono::seconds(10), [&] { return syncs_ > before; })) return false;
+    }
+    return true;
+  }
+
+ private:
+  const KeyEventHandles handles_;
+  EventPort& events_;
+  Log& log_;
+  std::mutex mutex_;
+  std::condition_variable syncSeen_;
+  int syncs_ = 0;
+};
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: filterprobe run --log FILE [--commands FILE] [--no-table] [--assign CODE=TYPE[:VALUE]]...\n"
-               "       filterprobe keyboard\n");
+               "usage: filterprobe run --log FILE [--commands FILE] [--no-table] [--assign CODE=TYPE[:VALUE]]...\n");
   return 2;
-}
-
-int HoldKeyboard() {
-  HANDLE keyboard = ::CreateMutexW(nullptr, FALSE, filter::kSimulatedKeyboardMutex);
-  if (!keyboard) return 1;
-  ::Sleep(INFINITE);
-  return 0;
 }
 
 int Run(int argc, char** argv) {
@@ -235,18 +285,8 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  std::thread([&] {
-    const KeyEventHandles handles = channel.KeyEvents();
-    for (;;) {
-      const int index = WaitAnyKeyEvent(events, handles);
-      if (index < 0) {
-        log.Line("error key wait");
-        return;
-      }
-      const bool release = index >= kReleaseEntryBase;
-      log.Line("key " + std::to_string(index) + (release ? " release" : " press"));
-    }
-  }).detach();
+  KeyEventWatch watch(channel.KeyEvents(), events, log);
+  std::thread([&] { watch.Run(); }).detach();
 
   LoggingAttachHost host(log);
   std::thread([&] { AttachWatchThread(channel, events, sleeper, host, std::stop_token{}); }).detach();
@@ -282,6 +322,8 @@ int Run(int argc, char** argv) {
         const auto code = ParseNumber(argument);
         if (code && *code <= 0xFFFF) InjectKey(static_cast<KeyCode>(*code));
         ok = code && *code <= 0xFFFF;
+      } else if (verb == "sync") {
+        ok = watch.Sync();
       } else if (verb == "drop-hook") {
         void* library = loader.Load(kbfilter::kLibrary);
         const auto drop = reinterpret_cast<kbfilter::FilterDropHookForTestFn>(
@@ -304,6 +346,5 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "run") return zentaric::Run(argc, argv);
-  if (argc == 2 && std::string(argv[1]) == "keyboard") return zentaric::HoldKeyboard();
   return zentaric::Usage();
 }

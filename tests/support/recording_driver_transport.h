@@ -9,6 +9,7 @@
 
 #include "ports/driver_transport.h"
 #include "ports/virtual_input.h"
+#include "support/recording_virtual_input.h"
 
 namespace zentaric::testing {
 
@@ -47,18 +48,13 @@ class RecordingDriverTransport : public DriverTransport {
   }
 };
 
-class CountingVirtualInput : public VirtualInput {
+// Counts initialisations; keystrokes go to a log nobody reads.
+class CountingVirtualInput : public RecordingVirtualInput {
  public:
-  int initResult = 1;
-  int inits = 0;
-  std::uint32_t initValue = 0;
-  int Init(std::uint32_t value) override {
-    ++inits;
-    initValue = value;
-    return initResult;
-  }
-  std::uint32_t KeyboardHandle() override { return 0x1234; }
-  std::uint32_t MouseHandle() override { return 0x5678; }
+  CountingVirtualInput() : RecordingVirtualInput(unread_) {}
+
+ private:
+  CallLog unread_;
 };
 
 }  // namespace zentaric::testing

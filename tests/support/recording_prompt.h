@@ -12,11 +12,13 @@ namespace zentaric::testing {
 class RecordingPrompt : public Prompt {
  public:
   std::vector<std::u16string> shown;
+  std::vector<PromptButtons> buttonsShown;  // in step with shown
   std::deque<PromptAnswer> answers;  // for Yes/No questions; No when empty
 
   PromptAnswer Show(std::u16string_view text, PromptButtons buttons) override {
     shown.emplace_back(text);
-    if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;
+    buttonsShown.push_back(buttons);
+    if (buttons != PromptButtons::YesNoDefaultNo) return PromptAnswer::Ok;
     if (answers.empty()) return PromptAnswer::No;
     const PromptAnswer a = answers.front();
     answers.pop_front();

@@ -104,6 +104,13 @@ class FakeVirtualInput final : public VirtualInput {
   std::uint32_t MouseHandle() override { return kMouse; }
   std::atomic<int> inits{0};
   std::atomic<std::uint32_t> initValue{0};
+  void SendMakeCode(std::uint32_t, std::uint16_t, std::uint32_t) override {}
+  void SendMouseButtons(std::uint32_t, const qbxhid::ButtonRecord&) override {}
+  void KeyDown(std::uint32_t, std::uint32_t) override {}
+  void KeyUp(std::uint32_t, std::uint32_t) override {}
+  void MouseWheel(std::int32_t) override {}
+  void LeftClick(std::uint32_t) override {}
+  void ClearKeyboardStatus() override {}
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,93 @@
+#include "engine/keystroke_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/recording_virtual_input.h"
+
+namespace zentaric {
+namespace {
+
+using testing::CallLog;
+using Lines = std::vector<std::string>;
+
+struct SenderFixture {
+  CallLog log;
+  testing::RecordingVirtualInput input{log};
+  testing::RecordingUtility utility{log};
+  testing::FixedHandles handles;
+  KeystrokeSender sender{input, utility, handles};
+};
+
+struct TransitionCase {
+  KeyCode code;
+  std::uint16_t transition;
+  Lines expected;
+};
+
+class SendKeyTransitionTest : public ::testing::TestWithParam<TransitionCase> {};
+
+TEST_P(SendKeyTransitionTest, SendsExactlyTheseCalls) {
+  SenderFixture f;
+  f.sender.SendKeyTransition(GetParam().code, GetParam().transition);
+  EXPECT_EQ(f.log.Lines(), GetParam().expected) << "code " << testing::Hex(GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SendKeyTransitionTest,
+    ::testing::Values(
+        // Ordinary codes, E0 codes and the last one below the special range go to the keyboard.
+        TransitionCase{0x1E, 0, {"make 0x1e kb=0x1234"}}, TransitionCase{0x1E, 1, {"break 0x1e kb=0x1234"}},
+        TransitionCase{0x11D, 0, {"make 0x11d kb=0x1234"}}, TransitionCase{0x16D, 0, {"make 0x16d kb=0x1234"}},
+        // Mouse buttons: press and release.
+        TransitionCase{0x171, 0, {"mouse 0x0001 mu=0x5678"}}, TransitionCase{0x171, 1, {"mouse 0x0002 mu=0x5678"}},
+        TransitionCase{0x172, 0, {"mouse 0x0004 mu=0x5678"}}, TransitionCase{0x172, 1, {"mouse 0x0008 mu=0x5678"}},
+        TransitionCase{0x173, 0, {"mouse 0x0010 mu=0x5678"}}, TransitionCase{0x173, 1, {"mouse 0x0020 mu=0x5678"}},
+        // Press-only actions, and nothing on their release.
+        TransitionCase{0x170, 0, {"leftclick 2"}}, TransitionCase{0x170, 1, {}},
+        TransitionCase{0x16E, 0, {"unifunc 0xbd"}}, TransitionCase{0x16E, 1, {}},
+        TransitionCase{0x16F, 0, {"unifunc 0xbc"}}, TransitionCase{0x174, 0, {"unifunc 0xd3"}},
+        TransitionCase{0x175, 0, {"unifunc 0xd2"}},
+        TransitionCase{0x176, 0, {"keydown 0xa2 1", "keydown 0x43 1", "keyup 0x43 1", "keyup 0xa2 1"}},
+        TransitionCase{0x176, 1, {}},
+        TransitionCase{0x177, 0, {"keydown 0xa2 1", "keydown 0x58 1", "keyup 0x58 1", "keyup 0xa2 1"}},
+        TransitionCase{0x178, 0, {"keydown 0xa2 1", "keydown 0x56 1", "keyup 0x56 1", "keyup 0xa2 1"}},
+        TransitionCase{0x179, 0, {"unifunc 0x202"}}, TransitionCase{0x17A, 0, {"unifunc 0x201"}},
+        TransitionCase{0x17B, 0, {"unifunc 0xd4"}}, TransitionCase{0x17C, 0, {"unifunc 0xd5"}},
+        TransitionCase{0x17D, 0, {"unifunc 0xd6"}}, TransitionCase{0x17E, 0, {"unifunc 0xd7"}},
+        // Above the table: rows with no listed action, or no key at all, send nothing.
+        TransitionCase{0x17F, 0, {}}, TransitionCase{0x1FF, 0, {}}, TransitionCase{0xFFFF, 1, {}}));
+
+TEST(HandleSpecialCode, TakesEveryCodeFromTheSpecialRangeUpAndNothingBelow) {
+  SenderFixture f;
+  EXPECT_FALSE(f.sender.HandleSpecialCode(0x16D, 0));
+  EXPECT_FALSE(f.sender.HandleSpecialCode(0x1E, 1));
+  for (unsigned code = kFirstSpecialCode; code <= 0xFFFF; ++code) {
+    ASSERT_TRUE(f.sender.HandleSpecialCode(static_cast<KeyCode>(code), 0)) << code;
+    ASSERT_TRUE(f.sender.HandleSpecialCode(static_cast<KeyCode>(code), 1)) << code;
+  }
+  for (const std::string& line : f.log.Lines()) EXPECT_NE(line.rfind("make", 0), 0u) << line;
+  for (const std::string& line : f.log.Lines()) EXPECT_NE(line.rfind("break", 0), 0u) << line;
+}
+
+TEST(SendCtrlCombination, HoldsLeftControlAroundOnePress) {
+  SenderFixture f;
+  f.sender.SendCtrlCombination(0x4F);
+  EXPECT_EQ(f.log.Lines(), (Lines{"keydown 0xa2 1", "keydown 0x4f 1", "keyup 0x4f 1", "keyup 0xa2 1"}));
+}
+
+TEST(SendKeyTransition, UsesTheHandlesOfTheMomentNotOfConstruction) {
+  SenderFixture f;
+  f.handles.keyboard = 0;
+  f.sender.SendKeyTransition(0x1E, 0);
+  f.handles.keyboard = 0x77;
+  f.handles.mouse = 0x99;
+  f.sender.SendKeyTransition(0x1E, 1);
+  f.sender.SendKeyTransition(0x171, 0);
+  EXPECT_EQ(f.log.Lines(), (Lines{"make 0x1e kb=0x0", "break 0x1e kb=0x77", "mouse 0x0001 mu=0x99"}));
+}
+
+}  // namespace
+}  // namespace zentaric
