@@ -1,7 +1,8 @@
 // Events and sleeping in virtual time: a timed wait that finds nothing
-// signalled costs its time-out, a sleep costs its length, and an endless wait
-// takes the next scripted happening (or, when the script is empty, fails and
-// asks the thread under test to stop).
+// signalled costs its time-out (or ends early when a scheduled signal of one
+// of its events falls inside it), a sleep costs its length, and an endless
+// wait takes the next scripted happening (or, when the script is empty, fails
+// and asks the thread under test to stop).
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@ class VirtualTimeEvents : public EventPort, public Sleeper {
   // What an endless wait meets, in order: true = its event is signalled, false = the wait fails.
   std::deque<bool> endlessWaits;
   std::stop_source* stopWhenIdle = nullptr;
-  std::uint64_t stopAfterMs = UINT64_MAX;  // sleeping past this asks for a stop
+  std::uint64_t stopAfterMs = UINT64_MAX;  // sleeping or a timed wait past this asks for a stop
+  // Signals still to come: each event becomes signalled when virtual time reaches its time.
+  std::multimap<std::uint64_t, EventHandle> signalAt;
   bool failCreate = false;
 
   EventHandle CreateAutoResetEvent(std::u16string_view name) override {
@@ -43,12 +46,26 @@ class VirtualTimeEvents : public EventPort, public Sleeper {
 
   WaitResult WaitAny(std::span<const EventHandle> events, std::uint32_t timeoutMs) override {
     waitTimeouts.push_back(timeoutMs);
+    DeliverDueSignals();
     for (std::size_t i = 0; i < events.size(); ++i) {
       if (closed.count(events[i])) return {WaitResult::Failed, -1};
       if (signalled.erase(events[i])) return {WaitResult::Signalled, static_cast<int>(i)};
     }
     if (timeoutMs != kWaitForever) {
-      now += timeoutMs;
+      const std::uint64_t end = now + timeoutMs;
+      for (const auto& entry : signalAt) {
+        const auto [when, event] = entry;  // copies: delivery erases entries
+        if (when > end) break;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+          if (events[i] != event) continue;
+          now = when;
+          DeliverDueSignals();
+          signalled.erase(event);
+          return {WaitResult::Signalled, static_cast<int>(i)};
+        }
+      }
+      now = end;
+      if (now > stopAfterMs && stopWhenIdle) stopWhenIdle->request_stop();
       return {WaitResult::TimedOut, -1};
     }
     if (endlessWaits.empty()) {
@@ -67,6 +84,13 @@ class VirtualTimeEvents : public EventPort, public Sleeper {
   }
 
  private:
+  void DeliverDueSignals() {
+    while (!signalAt.empty() && signalAt.begin()->first <= now) {
+      signalled.insert(signalAt.begin()->second);
+      signalAt.erase(signalAt.begin());
+    }
+  }
+
   EventHandle nextHandle_ = 0x40;
 };
 
