@@ -1,0 +1,139 @@
+#include "profiles/profile_store.h"
+
+#include <mutex>
+
+#include "profiles/profile_file.h"
+
+namespace zentaric {
+
+namespace fs = std::filesystem;
+
+ProfileStore::ProfileStore(SettingsStore& settings, ProfileFolder& folder, FileStore& files, Prompt& prompt,
+                           ProfileState& state, KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui)
+    : settings_(settings),
+      folder_(folder),
+      files_(files),
+      prompt_(prompt),
+      state_(state),
+      publisher_(publisher),
+      playback_(playback),
+      ui_(ui) {}
+
+std::optional<fs::path> ProfileStore::GetProfileFolder() {
+  const auto documents = folder_.DocumentsFolder();
+  if (!documents) return std::nullopt;
+  fs::path folder = *documents / fs::path(kProfileFolderName);
+  if (!folder_.EnsureDirectory(folder)) return std::nullopt;
+  return folder;
+}
+
+std::optional<fs::path> ProfileStore::GetProfileFilePath(ProfileNumber n) {
+  auto folder = GetProfileFolder();
+  if (!folder) return std::nullopt;
+  return *folder / fs::path(ProfileFileName(n));
+}
+
+ProfileNumber ProfileStore::GetActiveProfile() {
+  return ReadIntSetting(settings_, kProfilesSection, kActiveProfileValue, 0);
+}
+
+bool ProfileStore::SetActiveProfile(ProfileNumber n) {
+  return WriteIntSetting(settings_, kProfilesSection, kActiveProfileValue, n);
+}
+
+void ProfileStore::LoadDefaultInMemory() {
+  WorkingProfile& working = state_.Working();
+  zentaric::ClearWorkingProfile(working);
+  CreateDefaultProfile({}, true, 0, working, files_);
+}
+
+bool ProfileStore::LoadActiveProfile(bool quiet) {
+  const auto folder = GetProfileFolder();
+
+  // The player reads the snapshot that is about to be replaced, so it stops
+  // before anything is loaded, and without any lock held, since it may be
+  // waiting for the snapshot lock.
+  if (playback_.IsMacroPlaying()) {
+    playback_.StopMacro();
+    prompt_.Show(kMacroStoppedBySwitchMessage, PromptButtons::Ok);
+  }
+
+  std::optional<fs::path> file;
+  const ProfileNumber active = GetActiveProfile();
+  if (active >= 0 && folder) {
+    const fs::path path = *folder / fs::path(ProfileFileName(active));
+    const int verdict = ValidateProfileFile(path, files_, prompt_);
+    if (verdict == kProfileValid) {
+      file = path;
+    } else if (verdict == kProfileMissingOrInvalid) {
+      // A file that is there but cannot be opened never gets here, so only
+      // a missing, short or damaged file is replaced.
+      // Written as a file, the default leaves the working profile untouched,
+      // so no lock is needed yet.
+      if (CreateDefaultProfile(path, false, 1, state_.Working(), files_)) file = path;
+    }
+  }
+
+  std::lock_guard profileLock(state_.ProfileLock());
+  WorkingProfile& working = state_.Working();
+  zentaric::ClearWorkingProfile(working);
+  // A file that passed its checks can still fail to read (it is shorter than
+  // its header says, or memory ran out): the working profile is then the
+  // default one rather than whatever the failed read left.
+  if (!file || !ReadProfileFile(*file, working, files_)) LoadDefaultInMemory();
+  const bool published = ActivateWorkingProfile();
+  ui_.RefreshKeyButtons(working);
+  if (!quiet) ui_.StateApplied();
+  return published;
+}
+
+bool ProfileStore::SaveActiveProfile(bool takeLock) {
+  const ProfileNumber active = GetActiveProfile();
+  // The default profile lives in memory only, whatever may lie at $Profile0.
+  if (active < 0) return false;
+  const auto path = GetProfileFilePath(active);
+  if (!path) return false;
+
+  std::unique_lock profileLock(state_.ProfileLock(), std::defer_lock);
+  if (takeLock) profileLock.lock();
+  if (!files_.FileSize(*path)) return false;
+  return WriteProfileFile(*path, state_.Working(), files_);
+}
+
+bool ProfileStore::ActivateWorkingProfile() {
+  return zentaric::ActivateWorkingProfile(state_, publisher_, allocationHook_);
+}
+
+bool ProfileStore::SwitchProfile(ProfileNumber n) {
+  if (n >= kUserProfileCount) n = 0;
+  if (ui_.IsCompositeEditorOpen()) {
+    prompt_.Show(kCloseEditorBeforeSwitchMessage, PromptButtons::Ok);
+    return false;
+  }
+
+  if (ui_.ProfileDialogHasUnappliedChanges() || ui_.MainWindowHasUnappliedChanges()) {
+    // Apply saves and publishes the profile that is still active, so it
+    // must run before the active number changes.
+    if (prompt_.Show(kSaveBeforeSwitchQuestion, PromptButtons::YesNoDefaultNo) == PromptAnswer::Yes) {
+      ui_.SendApplyCommand();
+    }
+    SetActiveProfile(n);
+  } else {
+    SetActiveProfile(n);
+    if (ui_.IsProfileDialogOpen()) ui_.CheckProfileDialogRow(n);
+  }
+
+  LoadActiveProfile(false);
+  BuildProfileMenu(false);
+  return true;
+}
+
+void ProfileStore::ClearWorkingProfile() { zentaric::ClearWorkingProfile(state_.Working()); }
+
+void ProfileStore::BuildProfileMenu(bool create) {
+  const ProfileMenu menu = MakeProfileMenu(GetActiveProfile());
+  ui_.FillProfileMenu(menu, create);
+  ui_.SetProfileButton(menu.caption, menu.tooltip);
+}
+
+}  // namespace zentaric

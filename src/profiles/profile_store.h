@@ -1,0 +1,87 @@
+// The user's profiles: which one is active, where their files are, and
+// loading, saving, switching and publishing the working profile.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "ports/file_store.h"
+#include "ports/key_table_publisher.h"
+#include "ports/macro_playback.h"
+#include "ports/profile_folder.h"
+#include "ports/profile_ui.h"
+#include "ports/prompt.h"
+#include "ports/settings_store.h"
+#include "profiles/profile_activation.h"
+#include "profiles/profile_menu.h"
+#include "profiles/profile_state.h"
+
+namespace zentaric {
+
+inline constexpr std::u16string_view kProfileFolderName = u"Zentaric_E";
+inline constexpr std::u16string_view kActiveProfileValue = u"ACTIVE";
+
+inline constexpr std::u16string_view kMacroStoppedBySwitchMessage = u"切换情景模式会自动停止宏播放!";
+inline constexpr std::u16string_view kCloseEditorBeforeSwitchMessage =
+    u"当快速切换情景模式时，您首先必须关闭编辑对话框.";
+inline constexpr std::u16string_view kSaveBeforeSwitchQuestion = u"Save this scene mode setting?? ";
+
+// Runs on the user-interface thread; the action engine only reads the
+// snapshot, under the snapshot lock.
+class ProfileStore {
+ public:
+  ProfileStore(SettingsStore& settings, ProfileFolder& folder, FileStore& files, Prompt& prompt, ProfileState& state,
+               KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui);
+
+  // Documents\Zentaric_E, created when missing. nullopt when there is no
+  // Documents folder or the profile folder cannot be made: then no profile
+  // file is read or written, and the default profile is used in memory.
+  std::optional<std::filesystem::path> GetProfileFolder();
+  // The profile folder and ProfileFileName(n); makes sure the folder exists.
+  std::optional<std::filesystem::path> GetProfileFilePath(ProfileNumber n);
+
+  // "ACTIVE" as a decimal number; 0 when it is absent or not a number that
+  // fits an int.
+  ProfileNumber GetActiveProfile();
+  bool SetActiveProfile(ProfileNumber n);
+
+  // Makes the active profile the working profile and publishes it. A missing
+  // or damaged file is replaced by a default one first; a file that cannot be
+  // opened or read is left alone and the default profile is used in memory.
+  // With quiet false, the main window is told that nothing is unapplied.
+  // Returns whether the publishing went through (false: out of memory).
+  bool LoadActiveProfile(bool quiet);
+  // Writes the working profile to the active profile's file, but only when
+  // that file already exists, so the default profile's changes stay in
+  // memory. takeLock false: the caller already holds the profile lock.
+  // Returns whether a file was written.
+  bool SaveActiveProfile(bool takeLock);
+  // Caller holds the profile lock.
+  bool ActivateWorkingProfile();
+  // Switches to profile n (3 and above mean profile 0). Returns false, having
+  // changed nothing, while the composite editor is open.
+  bool SwitchProfile(ProfileNumber n);
+  // Caller holds the profile lock.
+  void ClearWorkingProfile();
+  // Fills the profile menu (a new one with create) and the profile button.
+  void BuildProfileMenu(bool create);
+
+  // Lets tests run activations out of memory.
+  void SetActivationAllocationHook(ActivationAllocationHook hook) { allocationHook_ = std::move(hook); }
+
+ private:
+  void LoadDefaultInMemory();
+
+  SettingsStore& settings_;
+  ProfileFolder& folder_;
+  FileStore& files_;
+  Prompt& prompt_;
+  ProfileState& state_;
+  KeyTablePublisher& publisher_;
+  MacroPlayback& playback_;
+  ProfileUi& ui_;
+  ActivationAllocationHook allocationHook_;
+};
+
+}  // namespace zentaric

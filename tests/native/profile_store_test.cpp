@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <thread>
+
+#include "model/utf16.h"
+#include "profiles/profile_file.h"
+#include "profiles/profile_store.h"
+#include "support/fake_macro_playback.h"
+#include "support/lock_probe.h"
+#include "support/memory_file_store.h"
+#include "support/memory_settings_store.h"
+#include "support/recording_profile_ui.h"
+#include "support/recording_prompt.h"
+
+namespace zentaric {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Journal = std::vector<std::string>;
+
+
+class FakeProfileFolder : public ProfileFolder {
+ public:
+  std::optional<fs::path> documents = fs::path("docs");
+  bool failCreate = false;
+  std::vector<fs::path> ensured;
+
+  std::optional<fs::path> DocumentsFolder() override { return documents; }
+  bool EnsureDirectory(const fs::path& folder) override {
+    ensured.push_back(folder);
+    return !failCreate;
+  }
+};
+
+class JournalPrompt : public testing::RecordingPrompt {
+ public:
+  explicit JournalPrompt(Journal& journal) : journal_(journal) {}
+  PromptAnswer Show(std::u16string_view text, PromptButtons buttons) override {
+    journal_.push_back("prompt " + Utf8FromUtf16(text));
+    return RecordingPrompt::Show(text, buttons);
+  }
+
+ private:
+  Journal& journal_;
+};
+
+class JournalPublisher : public KeyTablePublisher {
+ public:
+  explicit JournalPublisher(Journal& journal) : journal_(journal) {}
+  int sends = 0;
+  std::function<void()> onSend;
+  void SendKeyboardConfig() override {
+    ++sends;
+    journal_.push_back("send");
+    if (onSend) onSend();
+  }
+
+ private:
+  Journal& journal_;
+};
+
+class WatchedFileStore : public testing::MemoryFileStore {
+ public:
+  std::function<void()> onReplace;
+  bool ReplaceWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes) override {
+    if (onReplace) onReplace();
+    return MemoryFileStore::ReplaceWholeFile(path, bytes);
+  }
+};
+
+// Everything a store is handed, wired to one journal of what happened in order.
+struct Rig {
+  Journal journal;
+  testing::MemorySettingsStore settings;
+  FakeProfileFolder folder;
+  WatchedFileStore files;
+  JournalPrompt prompt{journal};
+  ProfileState state;
+  JournalPublisher publisher{journal};
+  testing::FakeMacroPlayback playback;
+  testing::RecordingProfileUi ui{journal};
+  ProfileStore store{settings, folder, files, prompt, state, publisher, playback, ui};
+
+  Rig() {
+    settings.journal = &journal;
+    playback.onStop = [this] { journal.push_back("stop"); };
+  }
+  void SetActive(std::u16string value) { settings.values[{u"PROFILES", u"ACTIVE"}] = std::move(value); }
+  std::optional<std::u16string> Active() const { return settings.Profiles(u"ACTIVE"); }
+  static fs::path Folder() { return fs::path("docs") / "Zentaric_E"; }
+  static fs::path File(ProfileNumber n) { return Folder() / fs::path(ProfileFileName(n)); }
+  bool Has(const fs::path& p) const { return files.files.count(p) != 0; }
+};
+
+std::unique_ptr<Rig> MakeRig() { return std::make_unique<Rig>(); }
+
+// A profile file that only a real load brings in: a program text on key
+// 0x1E and one macro.
+Bytes MarkedProfileImage() {
+  WorkingProfile p;
+  p.block = std::make_unique<ProfileBlock>();
+  ProfileBlock::MakeDefault(*p.block, 0);
+  p.block->SetRecord(0x1E, {ActionProgram, 0, 0});
+  p.texts.Set(0x1E, u"calc.exe");
+  MacroRecord macro;
+  macro.SetId(5);
+  p.macros.push_back(macro);
+  return SerializeProfile(p);
+}
+
+bool IsMarkedProfile(const WorkingProfile& w) {
+  return w.block && w.block->Record(0x1E).type == ActionProgram && w.texts[0x1E].text == u"calc.exe" &&
+         w.macros.size() == 1 && w.macros[0].Id() == 5;
+}
+
+bool IsFreshDefault(const WorkingProfile& w, std::uint8_t flag) {
+  if (!w.block || !w.macros.empty() || w.texts.Total() != 0) return false;
+  ProfileBlock expected;
+  ProfileBlock::MakeDefault(expected, flag);
+  return w.block->bytes == expected.bytes;
+}
+
+bool IsDefaultFile(const Bytes& bytes) {
+  ProfileBlock expected;
+  ProfileBlock::MakeDefault(expected, 1);
+  return bytes.size() == expected.bytes.size() && std::equal(bytes.begin(), bytes.end(), expected.bytes.begin());
+}
+
+std::u16string FormatMessage(const fs::path& path) { return u"文件格式错误，恢复为默认值: \n  " + path.u16string(); }
+
+TEST(ProfileStore, ActiveProfileSetting) {
+  struct Case {
+    std::optional<std::u16string> stored;
+    ProfileNumber read;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0},   {u"0", 0},          {u"2", 2},     {u"-1", -1},         {u"7", 7},
+      {u"-2147483648", INT_MIN},               {u"2147483647", INT_MAX},
+      // Not a number, or not one an int holds: as if absent.
+      {u"", 0},            {u"two", 0},        {u"1x", 0},    {u" 1", 0},          {u"-", 0},
+      {u"2147483648", 0},  {u"-2147483649", 0}, {u"99999999999999999999", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? Utf8FromUtf16(*c.stored) : "absent");
+    auto r = MakeRig();
+    if (c.stored) r->SetActive(*c.stored);
+    EXPECT_EQ(r->store.GetActiveProfile(), c.read);
+  }
+
+  auto r = MakeRig();
+  for (ProfileNumber n : {2, -1, 0, INT_MIN}) {
+    ASSERT_TRUE(r->store.SetActiveProfile(n));
+    EXPECT_EQ(r->Active(), DecimalSettingText(n));
+    EXPECT_EQ(r->store.GetActiveProfile(), n);
+  }
+  EXPECT_EQ(r->Active(), u"-2147483648");
+}
+
+TEST(ProfileStore, PathsLieInTheProfileFolderWhichIsMadeEachTime) {
+  auto r = MakeRig();
+  EXPECT_EQ(r->store.GetProfileFolder(), Rig::Folder());
+  EXPECT_EQ(r->store.GetProfileFilePath(0), Rig::Folder() / "$Profile1");
+  EXPECT_EQ(r->store.GetProfileFilePath(2), Rig::Folder() / "$Profile3");
+  EXPECT_EQ(r->store.GetProfileFilePath(-1), Rig::Folder() / "$Profile0");
+  EXPECT_EQ(r->folder.ensured, std::vector<fs::path>(4, Rig::Folder()));
+
+  r->folder.failCreate = true;
+  EXPECT_EQ(r->store.GetProfileFolder(), std::nullopt);
+  EXPECT_EQ(r->store.GetProfileFilePath(0), std::nullopt);
+
+  r->folder.failCreate = false;
+  r->folder.documents.reset();
+  EXPECT_EQ(r->store.GetProfileFilePath(0), std::nullopt) << "never a path relative to the current folder";
+}
+
+enum class Loaded {
+  CreatedDefaultFile,  // the active file was made anew with defaults and loaded
+  FileAsItWas,         // the active file was loaded and left alone
+  DefaultInMemory,     // no file was read; nothing was written
+};
+
+struct LoadCase {
+  const char* name;
+  std::optional<std::u16string> active;
+  std::function<void(Rig&)> arrange;
+  Loaded loaded;
+  ProfileNumber file = 0;     // the active profile's file, for the first two outcomes
+  bool formatMessage = false;
+};
+
+TEST(ProfileStore, LoadActiveProfileOutcomes) {
+  const auto marked = [](ProfileNumber n) { return [n](Rig& r) { r.files.files[Rig::File(n)] = MarkedProfileImage(); }; };
+  const LoadCase cases[] = {
+      {"no ACTIVE value, no file", std::nullopt, {}, Loaded::CreatedDefaultFile, 0},
+      {"ACTIVE not a number", u"two", {}, Loaded::CreatedDefaultFile, 0},
+      {"a valid file", u"2", marked(2), Loaded::FileAsItWas, 2},
+      {"ACTIVE 3 from the profile dialog", u"3", {}, Loaded::CreatedDefaultFile, 3},
+      {"the default profile, beside files of profile 1 and $Profile0", u"-1",
+       [](Rig& r) {
+         r.files.files[Rig::File(0)] = MarkedProfileImage();
+         r.files.files[Rig::File(-1)] = MarkedProfileImage();
+       },
+       Loaded::DefaultInMemory},
+      {"a 100-byte file", u"0", [](Rig& r) { r.files.files[Rig::File(0)] = Bytes(100, 0x51); },
+       Loaded::CreatedDefaultFile, 0},
+      {"a wrong checksum", u"0",
+       [](Rig& r) {
+         Bytes image = MarkedProfileImage();
+         image[31] ^= 1;
+         r.files.files[Rig::File(0)] = image;
+       },
+       Loaded::CreatedDefaultFile, 0, true},
+      {"a file that cannot be opened", u"0",
+       [](Rig& r) {
+         r.files.files[Rig::File(0)] = MarkedProfileImage();
+         r.files.unopenable[Rig::File(0)] = true;
+       },
+       Loaded::DefaultInMemory},
+      {"no memory to validate", u"0",
+       [](Rig& r) {
+         r.files.files[Rig::File(0)] = MarkedProfileImage();
+         r.files.failAllocation = true;
+       },
+       Loaded::DefaultInMemory},
+      {"the default file cannot be written", u"1", [](Rig& r) { r.files.failWrites = true; },
+       Loaded::DefaultInMemory},
+      // The header passes (the real length is not its business), the read
+      // finds no macro behind it.
+      {"a file shorter than its header says", u"0",
+       [](Rig& r) {
+         ProfileBlock block;
+         ProfileBlock::MakeDefault(block, 0);
+         block.RebuildHeader(1, 0, 0);
+         r.files.files[Rig::File(0)] = Bytes(block.bytes.begin(), block.bytes.end());
+       },
+       Loaded::DefaultInMemory},
+      {"no Documents folder", u"0", [](Rig& r) { r.folder.documents.reset(); }, Loaded::DefaultInMemory},
+      {"the profile folder cannot be made", u"0", [](Rig& r) { r.folder.failCreate = true; },
+       Loaded::DefaultInMemory},
+  };
+
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    if (c.active) r->SetActive(*c.active);
+    // What an earlier load left: must not survive into the new profile.
+    {
+      std::lock_guard lock(r->state.ProfileLock());
+      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
+      r->state.Working().texts.Set(0x40, u"left over");
+    }
+    if (c.arrange) c.arrange(*r);
+    const auto filesBefore = r->files.files;
+
+    EXPECT_TRUE(r->store.LoadActiveProfile(true));
+
+    const WorkingProfile& w = r->state.Working();
+    switch (c.loaded) {
+      case Loaded::CreatedDefaultFile:
+        ASSERT_TRUE(r->Has(Rig::File(c.file)));
+        EXPECT_TRUE(IsDefaultFile(r->files.files.at(Rig::File(c.file))));
+        EXPECT_TRUE(IsFreshDefault(w, 1)) << "the new file is what was loaded";
+        EXPECT_EQ(r->files.writes, 1);
+        break;
+      case Loaded::FileAsItWas:
+        EXPECT_TRUE(IsMarkedProfile(w));
+        EXPECT_EQ(w.texts.Total(), 18u) << "nothing of the earlier profile is left";
+        EXPECT_EQ(r->files.files, filesBefore);
+        break;
+      case Loaded::DefaultInMemory:
+        EXPECT_TRUE(IsFreshDefault(w, 0));
+        EXPECT_EQ(r->files.files, filesBefore) << "nothing made, nothing changed";
+        break;
+    }
+    if (c.formatMessage) {
+      EXPECT_EQ(r->prompt.shown, std::vector<std::u16string>{FormatMessage(Rig::File(c.file))});
+    } else {
+      EXPECT_TRUE(r->prompt.shown.empty());
+    }
+
+    // Whatever was loaded is what the engine and the driver now see.
+    EXPECT_EQ(r->publisher.sends, 1);
+    EXPECT_EQ(r->ui.refreshes, 1);
+    std::lock_guard lock(r->state.SnapshotLock());
+    ASSERT_TRUE(r->state.Snapshot().block);
+    EXPECT_TRUE(std::equal(w.block->bytes.begin() + 64, w.block->bytes.end(),
+                           r->state.Snapshot().block->bytes.begin() + 64));
+    EXPECT_EQ(r->state.Snapshot().macros.size(), w.macros.size());
+  }
+}
+
+TEST(ProfileStore, LoadPublishesUnderBothLocksThenRefreshesThenReportsApplied) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    auto r = MakeRig();
+    r->files.files[Rig::File(0)] = MarkedProfileImage();
+    bool bothLockedAtSend = false;
+    r->publisher.onSend = [&] {
+      bothLockedAtSend = testing::HeldElsewhere(r->state.ProfileLock()) && testing::HeldElsewhere(r->state.SnapshotLock());
+    };
+    bool profileLockedAtRefresh = false;
+    bool refreshSawTheProfile = false;
+    r->ui.onRefresh = [&](const WorkingProfile& w) {
+      profileLockedAtRefresh = testing::HeldElsewhere(r->state.ProfileLock());
+      refreshSawTheProfile = IsMarkedProfile(w);
+    };
+
+    EXPECT_TRUE(r->store.LoadActiveProfile(quiet));
+    EXPECT_TRUE(bothLockedAtSend);
+    EXPECT_TRUE(profileLockedAtRefresh);
+    EXPECT_TRUE(refreshSawTheProfile);
+    EXPECT_EQ(r->journal, (quiet ? Journal{"send", "refresh"} : Journal{"send", "refresh", "applied"}));
+    EXPECT_FALSE(testing::HeldElsewhere(r->state.ProfileLock())) << "released at the end";
+  }
+}
+
+TEST(ProfileStore, LoadThatCannotPublishSaysSo) {
+  auto r = MakeRig();
+  r->files.files[Rig::File(0)] = MarkedProfileImage();
+  r->store.SetActivationAllocationHook([](ActivationAllocation what) {
+    if (what == ActivationAllocation::Macros) throw std::bad_alloc();
+  });
+  EXPECT_FALSE(r->store.LoadActiveProfile(false));
+  EXPECT_EQ(r->publisher.sends, 1) << "a table that passes every key";
+  EXPECT_TRUE(IsMarkedProfile(r->state.Working())) << "loaded, so a later Apply can publish it";
+  EXPECT_EQ(r->state.Snapshot().block, nullptr);
+  EXPECT_EQ(r->journal, (Journal{"send", "refresh", "applied"}));
+}
+
+TEST(ProfileStore, SaveWritesOnlyAnExistingUserProfileFile) {
+  struct Case {
+    const char* name;
+    std::u16string active;
+    std::function<void(Rig&)> arrange;
+    std::optional<ProfileNumber> written;
+  };
+  const Case cases[] = {
+      {"profile 1 with its file", u"0", [](Rig& r) { r.files.files[Rig::File(0)] = Bytes(100, 0); }, 0},
+      {"profile 3 with its file", u"2", [](Rig& r) { r.files.files[Rig::File(2)] = Bytes(100, 0); }, 2},
+      {"profile 1 without a file", u"0", {}, std::nullopt},
+      {"the default profile, even with a $Profile0 there", u"-1",
+       [](Rig& r) { r.files.files[Rig::File(-1)] = Bytes(100, 0); }, std::nullopt},
+      {"no Documents folder", u"0",
+       [](Rig& r) {
+         r.files.files[Rig::File(0)] = Bytes(100, 0);
+         r.folder.documents.reset();
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    r->SetActive(c.active);
+    {
+      std::lock_guard lock(r->state.ProfileLock());
+      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
+    }
+    if (c.arrange) c.arrange(*r);
+    const auto filesBefore = r->files.files;
+    bool lockedWhileWriting = false;
+    r->files.onReplace = [&] { lockedWhileWriting = testing::HeldElsewhere(r->state.ProfileLock()); };
+
+    EXPECT_EQ(r->store.SaveActiveProfile(true), c.written.has_value());
+    if (c.written) {
+      EXPECT_TRUE(lockedWhileWriting);
+      WorkingProfile back;
+      ASSERT_TRUE(ParseProfileImage(r->files.files.at(Rig::File(*c.written)), back));
+      EXPECT_TRUE(IsMarkedProfile(back));
+      EXPECT_EQ(r->files.writes, 1);
+    } else {
+      EXPECT_EQ(r->files.writes, 0);
+      EXPECT_EQ(r->files.files, filesBefore);
+    }
+  }
+}
+
+TEST(ProfileStore, SaveInsideTheCallersLock) {
+  auto r = MakeRig();
+  r->files.files[Rig::File(0)] = Bytes(100, 0);
+  std::lock_guard lock(r->state.ProfileLock());
+  ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
+  EXPECT_TRUE(r->store.SaveActiveProfile(false));
+  EXPECT_EQ(r->files.files.at(Rig::File(0)), MarkedProfileImage());
+}
+
+TEST(ProfileStore, SwitchSetsTheProfileLoadsItAndRebuildsTheMenu) {
+  struct Case {
+    ProfileNumber requested;
+    std::u16string stored;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {1, u"1", "$Profile2"}, {7, u"0", "$Profile1"}, {3, u"0", "$Profile1"}, {-1, u"-1", "<默认情景模式>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested);
+    auto r = MakeRig();
+    r->SetActive(u"2");
+    EXPECT_TRUE(r->store.SwitchProfile(c.requested));
+    EXPECT_EQ(r->Active(), c.stored);
+    EXPECT_EQ(r->journal, (Journal{"set ACTIVE=" + Utf8FromUtf16(c.stored), "send", "refresh", "applied",
+                                   "menu rebuild", "button " + c.caption}));
+    const ProfileNumber now = *ParseDecimalSetting(c.stored);
+    EXPECT_EQ(r->Has(Rig::File(now)), now >= 0) << "the new profile's file is made and loaded";
+  }
+}
+
+TEST(ProfileStore, SwitchWhileTheEditorIsOpenChangesNothing) {
+  auto r = MakeRig();
+  r->SetActive(u"0");
+  r->ui.editorOpen = true;
+  r->ui.mainWindowUnapplied = true;
+  r->playback.playing = true;
+  EXPECT_FALSE(r->store.SwitchProfile(1));
+  EXPECT_EQ(r->prompt.shown, std::vector<std::u16string>{u"当快速切换情景模式时，您首先必须关闭编辑对话框."});
+  EXPECT_EQ(r->prompt.buttonsShown, std::vector<PromptButtons>{PromptButtons::Ok});
+  EXPECT_EQ(r->Active(), u"0");
+  EXPECT_EQ(r->settings.writes, 0);
+  EXPECT_EQ(r->publisher.sends, 0);
+  EXPECT_EQ(r->journal, Journal{"prompt 当快速切换情景模式时，您首先必须关闭编辑对话框."});
+  EXPECT_TRUE(r->playback.playing) << "the macro plays on";
+  EXPECT_TRUE(r->files.files.empty());
+}
+
+TEST(ProfileStore, SwitchStopsAPlayingMacroBeforeTheNewProfileIsLoaded) {
+  auto r = MakeRig();
+  r->playback.playing = true;
+  bool locksFreeAtStop = false;
+  r->playback.onStop = [&] {
+    r->journal.push_back("stop");
+    locksFreeAtStop = !testing::HeldElsewhere(r->state.ProfileLock()) && !testing::HeldElsewhere(r->state.SnapshotLock());
+  };
+  ASSERT_TRUE(r->store.SwitchProfile(1));
+  EXPECT_TRUE(locksFreeAtStop) << "the player may be waiting for the snapshot lock";
+  EXPECT_EQ(r->journal, (Journal{"set ACTIVE=1", "stop", "prompt 切换情景模式会自动停止宏播放!", "send", "refresh",
+                                 "applied", "menu rebuild", "button $Profile2"}));
+  EXPECT_EQ(r->prompt.buttonsShown, std::vector<PromptButtons>{PromptButtons::Ok});
+
+  r->journal.clear();
+  ASSERT_TRUE(r->store.SwitchProfile(2));
+  EXPECT_EQ(std::count(r->journal.begin(), r->journal.end(), "stop"), 0) << "nothing plays any more";
+  EXPECT_EQ(r->prompt.shown.size(), 1u);
+}
+
+TEST(ProfileStore, SwitchWithUnappliedChangesAsksFirst) {
+  struct Case {
+    const char* name;
+    bool mainWindow;
+    bool dialog;
+    PromptAnswer answer;
+  };
+  const Case cases[] = {
+      {"main window, Yes", true, false, PromptAnswer::Yes},
+      {"main window, No", true, false, PromptAnswer::No},
+      {"profile dialog, Yes", false, true, PromptAnswer::Yes},
+      {"profile dialog, No", false, true, PromptAnswer::No},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    r->SetActive(u"0");
+    r->files.files[Rig::File(0)] = Bytes(100, 0);
+    r->ui.mainWindowUnapplied = c.mainWindow;
+    r->ui.profileDialogOpen = c.dialog;
+    r->ui.profileDialogUnapplied = c.dialog;
+    r->prompt.answers = {c.answer};
+    // The main window's Apply: save the edited profile to the active file.
+    {
+      std::lock_guard lock(r->state.ProfileLock());
+      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
+    }
+    r->ui.onApplyCommand = [&] { r->store.SaveActiveProfile(true); };
+
+    ASSERT_TRUE(r->store.SwitchProfile(1));
+    EXPECT_EQ(r->prompt.shown, std::vector<std::u16string>{u"Save this scene mode setting?? "});
+    EXPECT_EQ(r->prompt.buttonsShown, std::vector<PromptButtons>{PromptButtons::YesNoDefaultNo});
+    ASSERT_GE(r->journal.size(), 3u);
+    Journal head(r->journal.begin(), r->journal.begin() + (c.answer == PromptAnswer::Yes ? 3 : 2));
+    if (c.answer == PromptAnswer::Yes) {
+      EXPECT_EQ(head, (Journal{"prompt Save this scene mode setting?? ", "apply-command", "set ACTIVE=1"}));
+      EXPECT_EQ(r->files.files.at(Rig::File(0)), MarkedProfileImage()) << "saved to the profile left behind";
+    } else {
+      EXPECT_EQ(head, (Journal{"prompt Save this scene mode setting?? ", "set ACTIVE=1"}));
+      EXPECT_EQ(r->files.files.at(Rig::File(0)), Bytes(100, 0));
+    }
+    EXPECT_EQ(std::count(r->journal.begin(), r->journal.end(), "check-row 1"), 0);
+    EXPECT_EQ(r->Active(), u"1");
+    EXPECT_TRUE(IsFreshDefault(r->state.Working(), 1)) << "profile 2 is loaded either way";
+  }
+}
+
+TEST(ProfileStore, SwitchChecksTheRowOfAnOpenProfileDialog) {
+  for (bool dialogOpen : {true, false}) {
+    SCOPED_TRACE(dialogOpen ? "dialog open" : "dialog closed");
+    auto r = MakeRig();
+    r->ui.profileDialogOpen = dialogOpen;
+    ASSERT_TRUE(r->store.SwitchProfile(2));
+    ASSERT_GE(r->journal.size(), 2u);
+    Journal head(r->journal.begin(), r->journal.begin() + 2);
+    if (dialogOpen) {
+      EXPECT_EQ(head, (Journal{"set ACTIVE=2", "check-row 2"}));
+    } else {
+      EXPECT_EQ(head, (Journal{"set ACTIVE=2", "send"}));
+    }
+    EXPECT_TRUE(r->prompt.shown.empty());
+  }
+}
+
+TEST(ProfileStore, MenuFollowsTheActiveProfile) {
+  struct Case {
+    std::u16string active;
+    std::optional<int> checked;
+    std::u16string caption;
+  };
+  const Case cases[] = {
+      {u"-1", 0, u"<默认情景模式>"},
+      {u"1", 3, u"$Profile2"},
+      {u"3", std::nullopt, u"$Profile4"},
+      {u"junk", 2, u"$Profile1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8FromUtf16(c.active));
+    for (bool create : {true, false}) {
+      auto r = MakeRig();
+      r->SetActive(c.active);
+      r->store.BuildProfileMenu(create);
+      ASSERT_TRUE(r->ui.lastMenu);
+      EXPECT_EQ(r->ui.lastMenuCreate, create);
+      EXPECT_EQ(r->ui.lastMenu->items.size(), 5u);
+      EXPECT_EQ(r->ui.lastMenu->checkedPosition, c.checked);
+      EXPECT_EQ(r->ui.caption, c.caption);
+      EXPECT_EQ(r->ui.tooltip, u"当前情景模式: " + c.caption);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentaric
