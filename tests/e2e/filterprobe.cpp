@@ -50,6 +50,7 @@
 #include "device/win/win_library_loader.h"
 #include "outside/filter/key_filter.h"
 #include "profiles/profile_state.h"
+#include "support/quiet_virtual_input.h"
 
 namespace zentaric {
 namespace {
@@ -102,18 +103,9 @@ class LoggingTransport final : public DriverTransport {
 
 // The probe has no virtual-input library: the driver channel then keeps its
 // handles at 0, which the filter never looks at.
-class NoVirtualInput final : public VirtualInput {
+class NoVirtualInput final : public testing::QuietVirtualInput {
  public:
   int Init(std::uint32_t) override { return 0; }
-  std::uint32_t KeyboardHandle() override { return 0; }
-  std::uint32_t MouseHandle() override { return 0; }
-  void SendMakeCode(std::uint32_t, std::uint16_t, std::uint32_t) override {}
-  void SendMouseButtons(std::uint32_t, const qbxhid::ButtonRecord&) override {}
-  void KeyDown(std::uint32_t, std::uint32_t) override {}
-  void KeyUp(std::uint32_t, std::uint32_t) override {}
-  void MouseWheel(std::int32_t) override {}
-  void LeftClick(std::uint32_t) override {}
-  void ClearKeyboardStatus() override {}
 };
 
 class LoggingAttachHost final : public AttachHost {

@@ -25,6 +25,7 @@
 #include "device/win/win_driver_transport.h"
 #include "device/win/win_events.h"
 #include "device/win/win_library_loader.h"
+#include "support/quiet_virtual_input.h"
 
 namespace zentaric {
 
@@ -91,7 +92,7 @@ class FakeTransport final : public DriverTransport {
   DWORD openDelayMs_;
 };
 
-class FakeVirtualInput final : public VirtualInput {
+class FakeVirtualInput final : public testing::QuietVirtualInput {
  public:
   static constexpr std::uint32_t kKeyboard = 0x4B42;
   static constexpr std::uint32_t kMouse = 0x4D55;
@@ -104,13 +105,6 @@ class FakeVirtualInput final : public VirtualInput {
   std::uint32_t MouseHandle() override { return kMouse; }
   std::atomic<int> inits{0};
   std::atomic<std::uint32_t> initValue{0};
-  void SendMakeCode(std::uint32_t, std::uint16_t, std::uint32_t) override {}
-  void SendMouseButtons(std::uint32_t, const qbxhid::ButtonRecord&) override {}
-  void KeyDown(std::uint32_t, std::uint32_t) override {}
-  void KeyUp(std::uint32_t, std::uint32_t) override {}
-  void MouseWheel(std::int32_t) override {}
-  void LeftClick(std::uint32_t) override {}
-  void ClearKeyboardStatus() override {}
 };
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "model/key_tables.h"
 #include "model/utf16.h"
 #include "support/fake_macro_playback.h"
+#include "support/lock_probe.h"
 #include "support/recording_driver_transport.h"
 #include "support/recording_engine_ui.h"
 #include "support/recording_hid_service.h"
@@ -48,18 +49,6 @@ inline int RecordOfKey(std::string_view name) {
   return KeyIndexFromCode(PhysicalKeyTable[PhysicalKeyNamed(name)].code);
 }
 
-// True when another thread can take the lock right now; the calling thread
-// may itself hold a recursive mutex without that counting.
-inline bool FreeForOtherThreads(std::recursive_mutex& lock) {
-  bool free = false;
-  std::thread([&] {
-    if (lock.try_lock()) {
-      free = true;
-      lock.unlock();
-    }
-  }).join();
-  return free;
-}
 
 // Polls a condition that another thread makes true; generous time-out.
 template <class Condition>

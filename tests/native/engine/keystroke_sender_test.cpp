@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase{0x17B, 0, {"unifunc 0xd4"}}, TransitionCase{0x17C, 0, {"unifunc 0xd5"}},
         TransitionCase{0x17D, 0, {"unifunc 0xd6"}}, TransitionCase{0x17E, 0, {"unifunc 0xd7"}},
         // Above the table: rows with no listed action, or no key at all, send nothing.
-        TransitionCase{0x17F, 0, {}}, TransitionCase{0x1FF, 0, {}}, TransitionCase{0xFFFF, 1, {}}));
+        TransitionCase{0x17F, 0, {}}, TransitionCase{0x1FF, 0, {}}, TransitionCase{0xFFFF, 1, {}}),
+    [](const ::testing::TestParamInfo<TransitionCase>& info) {
+      char name[32];
+      std::snprintf(name, sizeof name, "code%04X_%s", info.param.code, info.param.transition ? "release" : "press");
+      return std::string(name);
+    });
 
 TEST(HandleSpecialCode, TakesEveryCodeFromTheSpecialRangeUpAndNothingBelow) {
   SenderFixture f;

@@ -1,0 +1,228 @@
+// What a user feels of the engine: how long Apply blocks key handling while
+// a large profile is published, and how long a key press takes to come out of
+// the virtual keyboard.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "device/driver_channel.h"
+#include "device/hid_channel.h"
+#include "engine/dispatcher.h"
+#include "engine/key_down_flags.h"
+#include "engine/keystroke_sender.h"
+#include "engine/macro_player.h"
+#include "model/key_tables.h"
+#include "profiles/profile_activation.h"
+#include "support/fake_macro_playback.h"
+#include "support/quiet_virtual_input.h"
+#include "support/recording_engine_ui.h"
+#include "support/recording_hid_service.h"
+#include "support/recording_prompt.h"
+
+namespace zentaric {
+namespace {
+
+// A driver that takes every request and keeps nothing.
+class AcceptingTransport final : public DriverTransport {
+ public:
+  bool Open() override { return true; }
+  bool Control(std::uint32_t, std::span<const std::uint8_t>, std::span<std::uint8_t>, std::uint32_t& returned) override {
+    returned = 0;
+    return true;
+  }
+};
+
+// Notes when the first make code goes out; everything else is dropped.
+class FirstKeyInput final : public testing::QuietVirtualInput {
+ public:
+  void SendMakeCode(std::uint32_t, std::uint16_t, std::uint32_t breakCode) override {
+    if (breakCode != 0) return;
+    std::lock_guard lock(mutex_);
+    if (!first_) {
+      first_ = std::chrono::steady_clock::now();
+      seen_.notify_all();
+    }
+  }
+
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    first_.reset();
+  }
+  std::chrono::steady_clock::time_point WaitFirst() {
+    std::unique_lock lock(mutex_);
+    seen_.wait(lock, [&] { return first_.has_value(); });
+    return *first_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable seen_;
+  std::optional<std::chrono::steady_clock::time_point> first_;
+};
+
+class NoUtility final : public Utility {
+ public:
+  void UniFunc(std::uint32_t) override {}
+  void UniFunc2(std::uint32_t, const char16_t*, std::uint32_t) override {}
+};
+
+// Nothing is ever signalled: the zero time-out look at a press event finds nothing.
+class QuietEvents final : public EventPort, public Sleeper {
+ public:
+  EventHandle CreateAutoResetEvent(std::u16string_view) override { return next_ += 4; }
+  void CloseEvent(EventHandle) override {}
+  WaitResult WaitAny(std::span<const EventHandle>, std::uint32_t) override { return {WaitResult::TimedOut, -1}; }
+  void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+ private:
+  EventHandle next_ = 0x40;
+};
+
+class NoTray final : public TrayStatus {
+ public:
+  void SetTrayStatus(int, int) override {}
+};
+
+// Activation of a heavy profile: 100 macros of 576 actions each, and program
+// and text assignments on 100 keys. The figure is how long key handling waits
+// on the snapshot lock while Apply publishes, key table send included.
+void BM_ActivateWorkingProfile(benchmark::State& state) {
+  ProfileState profiles;
+  AcceptingTransport transport;
+  FirstKeyInput input;
+  KeyDownFlags keyDown;
+  DriverChannel driver(transport, input, profiles, [&] { keyDown.Clear(); });
+  {
+    std::lock_guard lock(profiles.ProfileLock());
+    WorkingProfile& working = profiles.Working();
+    working.block = std::make_unique<ProfileBlock>();
+    ProfileBlock::MakeDefault(*working.block, 1);
+    for (int m = 0; m < macro_limits::kMaxMacros; ++m) {
+      MacroRecord record;
+      record.SetName(u"Macro " + std::u16string(1, static_cast<char16_t>(u'A' + m % 26)));
+      record.SetId(static_cast<std::uint16_t>(m + 1));
+      record.SetActionCount(macro_limits::kMaxActions);
+      for (int a = 0; a < macro_limits::kMaxActions; ++a) {
+        record.SetAction(a, MacroAction{10, 0x1E, static_cast<std::uint16_t>(a % 2)});
+      }
+      working.macros.push_back(record);
+    }
+    const std::u16string text(64, u'x');
+    for (int slot = 0; slot < 100; ++slot) {
+      const std::uint16_t type = slot % 2 ? ActionText : ActionProgram;
+      working.block->SetRecord(slot + 1, KeyAssignment{type, 0, 0});
+      working.texts.Set(slot + 1, text);
+    }
+  }
+  for (auto _ : state) {
+    std::lock_guard lock(profiles.ProfileLock());
+    if (!ActivateWorkingProfile(profiles, driver)) state.SkipWithError("activation failed");
+  }
+  std::lock_guard lock(profiles.SnapshotLock());
+  const ActiveSnapshot& snapshot = profiles.Snapshot();
+  if (snapshot.macros.size() != macro_limits::kMaxMacros || snapshot.textArea.size() != 100 * 65 * 2) {
+    state.SkipWithError("the snapshot is not the whole profile");
+  }
+  state.counters["macros"] = macro_limits::kMaxMacros;
+  state.counters["actions"] = macro_limits::kMaxActions;
+}
+BENCHMARK(BM_ActivateWorkingProfile)->Unit(benchmark::kMicrosecond);
+
+struct KeyPath {
+  ProfileState profiles;
+  FirstKeyInput input;
+  NoUtility utility;
+  AcceptingTransport transport;
+  KeyDownFlags keyDown;
+  DriverChannel driver{transport, input, profiles, [this] { keyDown.Clear(); }};
+  KeystrokeSender sender{input, utility, driver};
+  MacroBank bank;
+  testing::RecordingHidService hidService;
+  HidChannel hid{hidService, nullptr};
+  testing::RecordingPrompt prompt;
+  testing::RecordingEngineUi ui;
+  QuietEvents events;
+  KeyEventHandles handles{};
+
+  explicit KeyPath(MacroPlayback& player, KeyAssignment assignment, int key)
+      : dispatcher(profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, events, events) {
+    driver.OpenDriverDevice();
+    driver.CreateKeyEvents(events);
+    handles = driver.KeyEvents();
+    std::lock_guard lock(profiles.SnapshotLock());
+    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
+    ProfileBlock::MakeDefault(*profiles.Snapshot().block, 0);
+    profiles.Snapshot().block->SetRecord(KeyIndexFromCode(PhysicalKeyTable[key].code), assignment);
+    MacroRecord macro;
+    macro.SetId(1);
+    macro.SetActionCount(2);
+    macro.SetAction(0, MacroAction{0, 0x1E, 0});
+    macro.SetAction(1, MacroAction{0, 0x1E, 1});
+    profiles.Snapshot().macros.push_back(macro);
+  }
+
+  Dispatcher dispatcher;
+};
+
+// A physical key assigned a multimedia key: press event to the make on the
+// virtual keyboard, all on the key event thread.
+void BM_KeyEventToFirstKey_Multimedia(benchmark::State& state) {
+  testing::FakeMacroPlayback player;
+  const int key = 10;
+  KeyPath path(player, KeyAssignment{ActionMultimedia, 0, 2}, key);
+  for (auto _ : state) {
+    path.input.Reset();
+    const auto start = std::chrono::steady_clock::now();
+    path.dispatcher.HandleKeyEvent(key, path.handles);
+    const auto first = path.input.WaitFirst();
+    state.SetIterationTime(std::chrono::duration<double>(first - start).count());
+    path.dispatcher.HandleKeyEvent(kReleaseEntryBase + key, path.handles);
+  }
+}
+BENCHMARK(BM_KeyEventToFirstKey_Multimedia)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A physical key assigned a macro: press event to the macro's first key, through
+// the player's queue and thread with real sleeping. The idle player looks at
+// its queue every 50 ms, which this shows; presses come at spread-out moments
+// of that period, as a user's would.
+void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
+  FirstKeyInput* inputOfPath = nullptr;
+  NoTray tray;
+  QuietEvents sleeper;
+  // The player needs the path's sender and the path needs the player: build the
+  // path around a forwarding playback.
+  struct Forward final : MacroPlayback {
+    MacroPlayer* player = nullptr;
+    void PlayMacro(std::uint16_t id, std::uint16_t cycles, bool held) override { player->PlayMacro(id, cycles, held); }
+    void StopMacro() override { player->StopMacro(); }
+    bool IsMacroPlaying() const override { return player->IsMacroPlaying(); }
+  } forward;
+  const int key = 10;
+  KeyPath path(forward, KeyAssignment{ActionMacro, 1, 1}, key);
+  inputOfPath = &path.input;
+  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, sleeper);
+  forward.player = &player;
+  player.Start();
+  std::uint32_t spread = 0;
+  for (auto _ : state) {
+    spread = (spread + 17) % 50;
+    std::this_thread::sleep_for(std::chrono::milliseconds(spread));
+    inputOfPath->Reset();
+    const auto start = std::chrono::steady_clock::now();
+    path.dispatcher.HandleKeyEvent(key, path.handles);
+    const auto first = inputOfPath->WaitFirst();
+    state.SetIterationTime(std::chrono::duration<double>(first - start).count());
+    path.dispatcher.HandleKeyEvent(kReleaseEntryBase + key, path.handles);
+    while (player.IsMacroPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  player.StopMacro();
+  player.ShutdownMacroPlayer();
+}
+BENCHMARK(BM_KeyEventToFirstKey_Macro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+}  // namespace zentaric

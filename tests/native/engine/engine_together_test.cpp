@@ -1,0 +1,123 @@
+// The real player, dispatcher and activation on their own threads at once,
+// as the program runs them: G-key presses that queue macros, stops from the
+// user-interface thread, and Apply republishing the profile the player copies
+// its macros from. What must hold: nobody deadlocks, every macro that plays
+// plays whole or is cut short by a stop, and the keyboard is released.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "engine/macro_player.h"
+#include "profiles/profile_activation.h"
+#include "support/recording_tray_status.h"
+#include "dispatcher_rig.h"
+
+namespace zentaric {
+namespace {
+
+class RealSleeper final : public Sleeper {
+ public:
+  void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+// Forwards the dispatcher's playback calls to the player built after the rig.
+struct PlayerLink final : MacroPlayback {
+  std::atomic<MacroPlayer*> player{nullptr};
+  void PlayMacro(std::uint16_t id, std::uint16_t cycles, bool held) override { player.load()->PlayMacro(id, cycles, held); }
+  void StopMacro() override { player.load()->StopMacro(); }
+  bool IsMacroPlaying() const override { return player.load()->IsMacroPlaying(); }
+};
+
+MacroRecord TwoKeyMacro(std::uint16_t id, std::uint16_t code) {
+  MacroRecord record;
+  record.SetId(id);
+  record.SetActionCount(2);
+  record.SetAction(0, MacroAction{1, code, kTransitionDown});
+  record.SetAction(1, MacroAction{1, code, kTransitionUp});
+  return record;
+}
+
+TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
+  testing::DispatcherRig<> rig;
+  PlayerLink link;
+  RealSleeper sleeper;
+  testing::RecordingTrayStatus tray(rig.log);
+  // The rig's dispatcher talks to its fake player; this one to the real one.
+  Dispatcher dispatcher(rig.profiles, rig.bank, link, rig.sender, rig.hid, rig.prompt, rig.ui, rig.keyDown,
+                        rig.driver, rig.events, rig.events);
+  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, sleeper);
+  link.player = &player;
+
+  {
+    std::lock_guard profile(rig.profiles.ProfileLock());
+    WorkingProfile& working = rig.profiles.Working();
+    working.block = std::make_unique<ProfileBlock>();
+    ProfileBlock::MakeDefault(*working.block, 0);
+    working.block->SetRecord(GKeySlot(0, 0), KeyAssignment{ActionMacro, 1, 1});
+    working.block->SetRecord(GKeySlot(1, 0), KeyAssignment{ActionMacro, 1, 2});
+    working.macros = {TwoKeyMacro(1, 0x1E), TwoKeyMacro(2, 0x30)};
+    ASSERT_TRUE(ActivateWorkingProfile(rig.profiles, rig.driver));
+  }
+  ASSERT_TRUE(player.Start());
+
+  constexpr int kRounds = 40;
+  std::atomic<bool> done{false};
+  auto hid = std::async(std::launch::async, [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      dispatcher.DispatchGKeyPress(i % 2 ? 0x0302 : 0x0301);
+      dispatcher.ReleaseAllGKeys();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  auto ui = std::async(std::launch::async, [&] {
+    int activations = 0;
+    while (!done) {
+      {
+        // Apply: the macros swap places, so queued positions go stale.
+        std::lock_guard profile(rig.profiles.ProfileLock());
+        std::swap(rig.profiles.Working().macros[0], rig.profiles.Working().macros[1]);
+        if (!ActivateWorkingProfile(rig.profiles, rig.driver)) return -1;
+        rig.transport.calls.clear();  // touched only under the snapshot lock, which Apply held
+      }
+      if (++activations % 3 == 0) player.StopMacro();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return activations;
+  });
+
+  ASSERT_EQ(hid.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "G-key thread stuck";
+  done = true;
+  ASSERT_EQ(ui.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "Apply thread stuck";
+  EXPECT_GT(ui.get(), 0);
+  ASSERT_TRUE(testing::WaitUntil([&] { return !player.IsMacroPlaying(); }));
+  player.StopMacro();
+  player.ShutdownMacroPlayer();
+  EXPECT_TRUE(player.HasExited());
+
+  // Per key: makes and breaks alternate, a make never follows a make, and
+  // every played request ended with the keyboard released.
+  int played = 0;
+  std::string held;
+  for (const std::string& line : rig.log.Lines()) {
+    if (line.rfind("make ", 0) == 0) {
+      EXPECT_EQ(held, "") << "a second make while " << held << " is down";
+      held = line.substr(5, line.find(' ', 5) - 5);
+      ++played;
+    } else if (line.rfind("break ", 0) == 0) {
+      EXPECT_EQ(line.substr(6, line.find(' ', 6) - 6), held);
+      held.clear();
+    } else if (line == "clear") {
+      held.clear();
+    }
+  }
+  EXPECT_GT(played, 0);
+  const testing::Lines lines = rig.log.Lines();
+  EXPECT_EQ(lines.back(), "tray 0 0");
+}
+
+}  // namespace
+}  // namespace zentaric
