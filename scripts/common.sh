@@ -18,6 +18,7 @@ WINE_ROOT=$ZENTARIC_BUILD/mingw/wine
 #   wine64                          runs the Windows tests
 #   xvfb xauth xdotool imagemagick  display, input and screenshots for end-to-end tests
 #   fonts-wqy-microhei              Chinese texts in Wine's dialogs
+#   python3 python3-pil fonts-inter the skin generator (tools/skingen): Pillow and its font
 ZENTARIC_PACKAGES=(
   cmake ninja-build g++
   clang libclang-rt-14-dev
@@ -27,6 +28,7 @@ ZENTARIC_PACKAGES=(
   wine64
   xvfb xauth xdotool imagemagick
   fonts-wqy-microhei
+  python3 python3-pil fonts-inter
 )
 
 # The seconds since the script started show where a slow run spends its time.
