@@ -1,0 +1,154 @@
+#include "skin/win/face_canvas.h"
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "skin/win/skin_failure.h"
+#include "ui/win/gdiplus.h"
+#include "ui/win/wnd.h"
+
+namespace zentaric {
+
+CMyMemDC::CMyMemDC(HDC compatibleWith, const RECT& rect) : dc_(compatibleWith) {
+  if (!dc_) return;
+  bitmap_.reset(::CreateCompatibleBitmap(compatibleWith, rect.right - rect.left, rect.bottom - rect.top));
+  if (bitmap_) previous_ = ::SelectObject(dc_.get(), bitmap_.get());
+}
+
+CMyMemDC::~CMyMemDC() {
+  if (previous_) ::SelectObject(dc_.get(), previous_);
+}
+
+FaceCanvas::~FaceCanvas() { Clear(); }
+
+void FaceCanvas::Clear() {
+  if (previous_) ::SelectObject(dc_.get(), previous_);
+  previous_ = nullptr;
+  bitmap_.reset();
+  dc_.reset();
+  size_ = {0, 0};
+}
+
+bool FaceCanvas::Render(const Gdiplus::Bitmap& picture, HWND window) {
+  Clear();
+  RECT area{};
+  if (!::GetClientRect(window, &area)) return false;
+  area.right += kFaceCanvasMargin;
+  area.bottom += kFaceCanvasMargin;
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+
+  ui::WindowDc windowDc(window);
+  if (!windowDc) return false;
+  CMyMemDC buffer(windowDc.get(), area);
+  if (!buffer) return false;
+  {
+    // GDI+ draws through a non-const picture; drawing does not change it.
+    auto& image = const_cast<Gdiplus::Bitmap&>(picture);
+    Gdiplus::Graphics graphics(buffer.get());
+    // One picture pixel to one canvas pixel, without smoothing between
+    // neighbours, so a button shows exactly the pixels at its place.
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    const INT w = static_cast<INT>(image.GetWidth());
+    const INT h = static_cast<INT>(image.GetHeight());
+    graphics.DrawImage(&image, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+  }
+
+  ui::MemoryDc dc(buffer.get());
+  ui::UniqueBitmap bitmap(::CreateCompatibleBitmap(buffer.get(), width, height));
+  if (!dc || !bitmap) return false;
+  const HGDIOBJ previous = ::SelectObject(dc.get(), bitmap.get());
+  ::BitBlt(dc.get(), 0, 0, width, height, buffer.get(), 0, 0, SRCCOPY);
+  dc_ = std::move(dc);
+  bitmap_ = std::move(bitmap);
+  previous_ = previous;
+  size_ = {width, height};
+  return true;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> LoadFacePicture(const std::wstring& programFolder, std::u16string_view relativeName) {
+  const std::wstring file = (std::filesystem::path(programFolder) / ui::Wide(relativeName)).wstring();
+  std::unique_ptr<Gdiplus::Bitmap> picture(new Gdiplus::Bitmap(file.c_str()));
+  if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return picture;
+}
+
+namespace {
+
+struct RenderedSet {
+  std::vector<std::unique_ptr<FaceCanvas>> canvases;
+  FaceSet set;
+};
+
+// Only the user-interface thread renders and reads the sets.
+std::map<std::u16string, RenderedSet, std::less<>>& Sets() {
+  static std::map<std::u16string, RenderedSet, std::less<>> sets;
+  return sets;
+}
+
+}  // namespace
+
+bool RenderFaceSets(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests) {
+  struct Pending {
+    std::u16string name;
+    std::array<std::u16string_view, 4> files;
+    std::vector<std::u16string_view> distinct;
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
+  };
+  std::vector<Pending> pending;
+  for (const FaceSetRequest& request : requests) {
+    if (FindFaceSet(request.name)) continue;
+    bool already = false;
+    for (const Pending& p : pending) already = already || p.name == request.name;
+    if (already) continue;
+    Pending p;
+    p.name = request.name;
+    p.files = {request.files.normal, request.files.hover, request.files.pressed, request.files.disabled};
+    for (std::u16string_view file : p.files) {
+      bool seen = false;
+      for (std::u16string_view d : p.distinct) seen = seen || d == file;
+      if (!seen) p.distinct.push_back(file);
+    }
+    pending.push_back(std::move(p));
+  }
+
+  // Every picture is checked before any canvas is made.
+  for (Pending& p : pending) {
+    for (std::u16string_view file : p.distinct) {
+      p.pictures.push_back(LoadFacePicture(programFolder, file));
+      if (!p.pictures.back()) {
+        EndForSkinFailure();
+        return false;
+      }
+    }
+  }
+
+  for (Pending& p : pending) {
+    RenderedSet rendered;
+    for (const auto& picture : p.pictures) {
+      auto canvas = std::make_unique<FaceCanvas>();
+      canvas->Render(*picture, window);
+      rendered.canvases.push_back(std::move(canvas));
+    }
+    p.pictures.clear();
+    const FaceCanvas* slots[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t d = 0; d < p.distinct.size(); ++d) {
+        if (p.distinct[d] == p.files[i]) slots[i] = rendered.canvases[d].get();
+      }
+    }
+    rendered.set = {slots[0], slots[1], slots[2], slots[3]};
+    Sets().emplace(std::move(p.name), std::move(rendered));
+  }
+  return true;
+}
+
+const FaceSet* FindFaceSet(std::u16string_view name) {
+  const auto& sets = Sets();
+  const auto it = sets.find(name);
+  return it == sets.end() ? nullptr : &it->second.set;
+}
+
+}  // namespace zentaric

@@ -1,0 +1,99 @@
+// Face canvases: each face picture rendered once, at its own pixel size, into
+// a memory DC a little larger than its window's client area. Image buttons
+// copy their faces from these, so drawing a button is one block copy.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "skin/skin_keys.h"
+#include "ui/win/gdi_handles.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+namespace zentaric {
+
+// The margin beyond the client area: a face origin a little past a button's
+// own place still finds pixels.
+inline constexpr int kFaceCanvasMargin = 100;
+
+// A temporary double buffer over a rectangle of a DC: a compatible memory DC
+// holding a compatible bitmap of the rectangle's size. Nothing is copied
+// back to the DC it was made for.
+class CMyMemDC {
+ public:
+  CMyMemDC(HDC compatibleWith, const RECT& rect);
+  CMyMemDC(const CMyMemDC&) = delete;
+  CMyMemDC& operator=(const CMyMemDC&) = delete;
+  ~CMyMemDC();
+
+  HDC get() const { return dc_.get(); }
+  explicit operator bool() const { return dc_ && bitmap_; }
+
+ private:
+  ui::MemoryDc dc_;
+  ui::UniqueBitmap bitmap_;
+  HGDIOBJ previous_ = nullptr;
+};
+
+class FaceCanvas {
+ public:
+  FaceCanvas() = default;
+  FaceCanvas(const FaceCanvas&) = delete;
+  FaceCanvas& operator=(const FaceCanvas&) = delete;
+  ~FaceCanvas();
+
+  // Builds the canvas for window from picture (which the caller keeps and
+  // releases): the client area plus the margin each way, the picture drawn
+  // unscaled at (0,0). Returns whether the canvas exists afterwards.
+  bool Render(const Gdiplus::Bitmap& picture, HWND window);
+
+  HDC dc() const { return dc_.get(); }
+  SIZE size() const { return size_; }
+
+ private:
+  void Clear();
+
+  ui::MemoryDc dc_;
+  ui::UniqueBitmap bitmap_;
+  HGDIOBJ previous_ = nullptr;
+  SIZE size_{0, 0};
+};
+
+// A GDI+ bitmap of programFolder joined with relativeName; nullptr when the
+// file cannot be loaded. Needs a GDI+ session.
+std::unique_ptr<Gdiplus::Bitmap> LoadFacePicture(const std::wstring& programFolder, std::u16string_view relativeName);
+
+// A family's four canvases in the order normal, hover, pressed, disabled.
+// Pictures named twice in one family share one canvas.
+struct FaceSet {
+  const FaceCanvas* normal = nullptr;
+  const FaceCanvas* hover = nullptr;
+  const FaceCanvas* pressed = nullptr;
+  const FaceCanvas* disabled = nullptr;
+};
+
+// One family a window renders, under a name unique in the process, such as
+// "main.main" and "main.main2" for the main window's two sets.
+struct FaceSetRequest {
+  std::u16string_view name;
+  FaceFamilyFiles files;
+};
+
+// Renders the sets that no window has rendered yet. All their pictures are
+// loaded first; if any is missing the program ends (EndForSkinFailure) and
+// nothing is rendered. Returns false only when a test's failure handler
+// returned. Canvases live until the process ends.
+bool RenderFaceSets(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests);
+
+// A rendered set, or nullptr.
+const FaceSet* FindFaceSet(std::u16string_view name);
+
+}  // namespace zentaric
