@@ -95,6 +95,21 @@ std::optional<std::u16string> Unescape(std::wstring_view text) {
 }
 
 // One call; false for a call that cannot be parsed.
+// Wine moves the X pointer for an injected move and learns the result back
+// from X later: until then a click may still land where the pointer was.
+// So the next call waits until the cursor is where the move put it (small
+// relative moves are not accelerated, so that place is known); a move that
+// lands elsewhere is the test's to report, after a generous time-out.
+void WaitForCursorAt(POINT target) {
+  const ULONGLONG deadline = ::GetTickCount64() + 2000;
+  for (;;) {
+    POINT now{};
+    if (::GetCursorPos(&now) && now.x == target.x && now.y == target.y) return;
+    if (::GetTickCount64() > deadline) return;
+    ::Sleep(5);
+  }
+}
+
 bool Call(Libraries& libs, std::wstring_view call) {
   const std::size_t colon = call.find(L':');
   const std::wstring_view verb = call.substr(0, colon);
@@ -134,8 +149,15 @@ bool Call(Libraries& libs, std::wstring_view call) {
     result = Export<qbxhid::LeftDoubleClickFn>(libs, libs.qbxhid, "LeftDoubleClick")();
   } else if ((verb == L"moveto" || verb == L"mover") && NumberPair(argument)) {
     const auto [x, y] = *NumberPair(argument);
+    POINT target{static_cast<LONG>(x), static_cast<LONG>(y)};
+    if (verb == L"mover") {
+      POINT now{};
+      ::GetCursorPos(&now);
+      target = {now.x + target.x, now.y + target.y};
+    }
     result = Export<qbxhid::MoveFn>(libs, libs.qbxhid, verb == L"moveto" ? "MoveTo" : "MoveR")(
         static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    WaitForCursorAt(target);
   } else if (verb == L"button" && number) {
     const std::uint16_t record[4] = {1, 0, 0, static_cast<std::uint16_t>(*number)};
     result = Export<qbxhid::SendKeyActionMouseFn>(libs, libs.qbxhid, "VKSendKeyAction_MU")(libs.mouse, record);
