@@ -2,21 +2,10 @@
 # A deleted lasting read gets nothing more, while another read of the same
 # unit goes on getting every report.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-# Runs a program to its end: $rc is its exit code, $out its output file.
-run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
-kbsim() { run kbsim.exe "$@"; }
-serving() { kbsim status; ((rc == 0)); }
-services() { kbsim status; grep -qx "hid-services: $1" "$out"; }
-send() {
-  kbsim "$@"
-  ((rc == 0)) || e2e_fail "kbsim $* exited with $rc: $(cat "$out")"
-}
 
-kbsim status
-((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
-e2e_start kbsim.exe serve
-e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
+kbsim_serve
 
 log=$E2E_WORK/cancel.log
 e2e_show_on_fail "$log"

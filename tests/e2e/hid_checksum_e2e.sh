@@ -3,16 +3,10 @@
 # service (result 0, no request id written) and never reaches the simulated
 # keyboard; the same request with its right checksum does.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-# Runs a program to its end: $rc is its exit code, $out its output file.
-run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
-kbsim() { run kbsim.exe "$@"; }
-serving() { kbsim status; ((rc == 0)); }
 
-kbsim status
-((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
-e2e_start kbsim.exe serve
-e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
+kbsim_serve
 
 run hidprobe.exe bad-checksum
 ((rc == 0)) || e2e_fail "hidprobe bad-checksum exited with $rc"

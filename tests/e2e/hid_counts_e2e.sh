@@ -4,15 +4,8 @@
 # virtual-input device 1 while kbsim says so; a running HID service sees each
 # change without reconnecting. An unplugged keyboard takes no requests.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-# Runs a program to its end: $rc is its exit code, $out its output file.
-run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
-kbsim() { run kbsim.exe "$@"; }
-serving() { kbsim status; ((rc == 0)); }
-send() {
-  kbsim "$@"
-  ((rc == 0)) || e2e_fail "kbsim $* exited with $rc: $(cat "$out")"
-}
 expect_counts() {
   run hidprobe.exe count
   ((rc == 0)) || e2e_fail "hidprobe count exited with $rc"

@@ -5,12 +5,8 @@
 # simulated keyboard (the threads wait to retry) and connected to one (the
 # link thread waits in a pipe read).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-# Runs a program to its end: $rc is its exit code, $out its output file.
-run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
-kbsim() { run kbsim.exe "$@"; }
-serving() { kbsim status; ((rc == 0)); }
-services() { kbsim status; grep -qx "hid-services: $1" "$out"; }
 
 check_lifecycle() {
   local when=$1 round before

@@ -4,11 +4,8 @@
 # the watcher's Init-request-End in quick succession), light 05 03 and back;
 # kbsim logs each with its time, kind, unit, tag and payload.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-# Runs a program to its end: $rc is its exit code, $out its output file.
-run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
-kbsim() { run kbsim.exe "$@"; }
-serving() { kbsim status; ((rc == 0)); }
 expect_status() {
   kbsim status
   grep -qx "$1" "$out" || e2e_fail "after $2, kbsim status says: $(tr '\n' ';' <"$out")"
@@ -18,10 +15,7 @@ probe() {
   ((rc == 0)) || e2e_fail "hidprobe $* exited with $rc"
 }
 
-kbsim status
-((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
-e2e_start kbsim.exe serve
-e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
+kbsim_serve
 expect_status 'mode: stand-alone' "start-up"
 expect_status 'light: 05 02' "start-up"
 

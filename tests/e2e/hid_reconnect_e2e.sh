@@ -3,17 +3,9 @@
 # seconds, and finds it again after it went away and came back; its lasting
 # read, started while there was no keyboard, gets the reports each time.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-# Runs a program to its end: $rc is its exit code, $out its output file.
-run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_WORK/$(basename "$1" .exe).$_e2e_seq.out; }
-kbsim() { run kbsim.exe "$@"; }
-serving() { kbsim status; ((rc == 0)); }
-services() { kbsim status; grep -qx "hid-services: $1" "$out"; }
 ended() { [[ ! -e /proc/$1/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
-send() {
-  kbsim "$@"
-  ((rc == 0)) || e2e_fail "kbsim $* exited with $rc: $(cat "$out")"
-}
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 
 # Starts kbsim and waits until the running HID service has connected to it,

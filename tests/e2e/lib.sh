@@ -17,13 +17,15 @@
 # Functions (all of them fail the test with a message when they cannot do
 # their job, unless said otherwise):
 #   e2e_start EXE [ARGS...]   start EXE (a name in ZENTARIC_BIN, or a path)
-#                             under Wine in the background; sets E2E_LAST_PID.
+#                             under Wine in the background; sets E2E_LAST_PID
+#                             and E2E_LAST_OUT (the file its output goes to).
 #                             It is stopped by that pid when the script ends.
 #   e2e_stop PID              stop one started program now (TERM, then KILL)
 #   e2e_run [-t SECS] EXE [ARGS...]
 #                             run EXE under Wine to its end (default time-out
 #                             60 s) and return its exit code; output goes to
-#                             the work folder (and is shown by e2e_fail)
+#                             E2E_LAST_OUT in the work folder (and is shown by
+#                             e2e_fail)
 #   e2e_wait_until SECS CMD...  poll CMD until it succeeds; 1 on time-out
 #   e2e_wait_line SECS FILE ERE wait until FILE has a line matching ERE
 #   e2e_log_events LOG [ERE]  keylog's timed lines without the time, filtered
@@ -78,6 +80,7 @@ _e2e_own_server=0
 _e2e_failed=0
 _e2e_seq=0
 E2E_LAST_PID=
+E2E_LAST_OUT=
 E2E_KEYLOG_WID=
 E2E_KEYLOG_PID=
 
@@ -255,6 +258,7 @@ e2e_start() {
   shift
   _e2e_seq=$((_e2e_seq + 1))
   out=$E2E_WORK/$(basename "$exe" .exe).$_e2e_seq.out
+  E2E_LAST_OUT=$out
   # wine-run.sh execs wine64, and the pid of "wine64 x.exe" is the real
   # process: this pid is the program itself.
   bash "$ZENTARIC_WINE_RUN" --root "$WINE_ROOT" -- "$exe" "$@" </dev/null >"$out" 2>&1 &
@@ -272,6 +276,7 @@ e2e_run() {
   shift
   _e2e_seq=$((_e2e_seq + 1))
   out=$E2E_WORK/$(basename "$exe" .exe).$_e2e_seq.out
+  E2E_LAST_OUT=$out
   e2e_show_on_fail "$out"
   timeout -k 5 "$timeout" bash "$ZENTARIC_WINE_RUN" --root "$WINE_ROOT" -- "$exe" "$@" </dev/null >"$out" 2>&1 || status=$?
   _e2e_log "ran $(basename "$exe") $* -> $status"
