@@ -19,6 +19,7 @@
 #include "profiles/profile_activation.h"
 #include "support/fake_macro_playback.h"
 #include "support/quiet_virtual_input.h"
+#include "support/real_sleeper.h"
 #include "support/recording_engine_ui.h"
 #include "support/recording_hid_service.h"
 #include "support/recording_prompt.h"
@@ -71,12 +72,11 @@ class NoUtility final : public Utility {
 };
 
 // Nothing is ever signalled: the zero time-out look at a press event finds nothing.
-class QuietEvents final : public EventPort, public Sleeper {
+class QuietEvents final : public EventPort {
  public:
   EventHandle CreateAutoResetEvent(std::u16string_view) override { return next_ += 4; }
   void CloseEvent(EventHandle) override {}
   WaitResult WaitAny(std::span<const EventHandle>, std::uint32_t) override { return {WaitResult::TimedOut, -1}; }
-  void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
  private:
   EventHandle next_ = 0x40;
@@ -146,10 +146,11 @@ struct KeyPath {
   testing::RecordingPrompt prompt;
   testing::RecordingEngineUi ui;
   QuietEvents events;
+  testing::RealSleeper sleeper;
   KeyEventHandles handles{};
 
   explicit KeyPath(MacroPlayback& player, KeyAssignment assignment, int key)
-      : dispatcher(profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, events, events) {
+      : dispatcher(profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, events, sleeper) {
     driver.OpenDriverDevice();
     driver.CreateKeyEvents(events);
     handles = driver.KeyEvents();
@@ -190,9 +191,8 @@ BENCHMARK(BM_KeyEventToFirstKey_Multimedia)->UseManualTime()->Unit(benchmark::kM
 // its queue every 50 ms, which this shows; presses come at spread-out moments
 // of that period, as a user's would.
 void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
-  FirstKeyInput* inputOfPath = nullptr;
   NoTray tray;
-  QuietEvents sleeper;
+  testing::RealSleeper sleeper;
   // The player needs the path's sender and the path needs the player: build the
   // path around a forwarding playback.
   struct Forward final : MacroPlayback {
@@ -203,7 +203,6 @@ void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   } forward;
   const int key = 10;
   KeyPath path(forward, KeyAssignment{ActionMacro, 1, 1}, key);
-  inputOfPath = &path.input;
   MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, sleeper);
   forward.player = &player;
   player.Start();
@@ -211,10 +210,10 @@ void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   for (auto _ : state) {
     spread = (spread + 17) % 50;
     std::this_thread::sleep_for(std::chrono::milliseconds(spread));
-    inputOfPath->Reset();
+    path.input.Reset();
     const auto start = std::chrono::steady_clock::now();
     path.dispatcher.HandleKeyEvent(key, path.handles);
-    const auto first = inputOfPath->WaitFirst();
+    const auto first = path.input.WaitFirst();
     state.SetIterationTime(std::chrono::duration<double>(first - start).count());
     path.dispatcher.HandleKeyEvent(kReleaseEntryBase + key, path.handles);
     while (player.IsMacroPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -6,20 +6,11 @@
 #include <thread>
 
 #include "profiles/profile_activation.h"
+#include "support/counting_publisher.h"
 #include "support/lock_probe.h"
 
 namespace zentaric {
 namespace {
-
-class CountingPublisher : public KeyTablePublisher {
- public:
-  int sends = 0;
-  std::function<void()> onSend;
-  void SendKeyboardConfig() override {
-    ++sends;
-    if (onSend) onSend();
-  }
-};
 
 MacroRecord Macro(std::uint16_t id) {
   MacroRecord m;
@@ -46,7 +37,7 @@ class ActivationTest : public ::testing::Test {
   }
 
   ProfileState state;
-  CountingPublisher publisher;
+  testing::CountingPublisher publisher;
 };
 
 TEST_F(ActivationTest, PublishesBlockMacrosAndPackedTexts) {

@@ -14,6 +14,7 @@
 #include "platform/win_registry_settings.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_store.h"
+#include "support/counting_publisher.h"
 #include "support/fake_macro_playback.h"
 #include "support/recording_profile_ui.h"
 #include "support/recording_prompt.h"
@@ -141,12 +142,6 @@ std::wstring PersonalFolder() {
   return buffer;
 }
 
-class CountingPublisher : public KeyTablePublisher {
- public:
-  int sends = 0;
-  void SendKeyboardConfig() override { ++sends; }
-};
-
 // The store on the real registry, Documents folder and files; the window side faked.
 struct WinStoreRig {
   WinRegistrySettings settings;
@@ -154,7 +149,7 @@ struct WinStoreRig {
   WinFileStore files;
   testing::RecordingPrompt prompt;
   ProfileState state;
-  CountingPublisher publisher;
+  testing::CountingPublisher publisher;
   testing::FakeMacroPlayback playback;
   std::vector<std::string> journal;
   testing::RecordingProfileUi ui{journal};

@@ -13,16 +13,12 @@
 
 #include "engine/macro_player.h"
 #include "profiles/profile_activation.h"
+#include "support/real_sleeper.h"
 #include "support/recording_tray_status.h"
 #include "dispatcher_rig.h"
 
 namespace zentaric {
 namespace {
-
-class RealSleeper final : public Sleeper {
- public:
-  void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-};
 
 // Forwards the dispatcher's playback calls to the player built after the rig.
 struct PlayerLink final : MacroPlayback {
@@ -44,7 +40,7 @@ MacroRecord TwoKeyMacro(std::uint16_t id, std::uint16_t code) {
 TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   testing::DispatcherRig<> rig;
   PlayerLink link;
-  RealSleeper sleeper;
+  testing::RealSleeper sleeper;
   testing::RecordingTrayStatus tray(rig.log);
   // The rig's dispatcher talks to its fake player; this one to the real one.
   Dispatcher dispatcher(rig.profiles, rig.bank, link, rig.sender, rig.hid, rig.prompt, rig.ui, rig.keyDown,

@@ -16,6 +16,7 @@
 #include "engine/keystroke_sender.h"
 #include "model/macro_record.h"
 #include "profiles/profile_state.h"
+#include "support/real_sleeper.h"
 #include "support/recording_tray_status.h"
 #include "support/recording_virtual_input.h"
 #include "support/virtual_clock.h"
@@ -498,10 +499,6 @@ TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
 // ---------------------------------------------------------------------------
 // Real time: the same player with a real sleeper.
 
-struct RealSleeper : Sleeper {
-  void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-};
-
 TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   CallLog log;
   testing::RecordingVirtualInput input{log};
@@ -514,7 +511,7 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
     std::lock_guard lock(profiles.SnapshotLock());
     profiles.Snapshot().macros = {MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})};
   }
-  RealSleeper sleeper;
+  testing::RealSleeper sleeper;
   MacroPlayer player(profiles, keys, tray, [] {}, sleeper);
   ASSERT_TRUE(player.Start());
   player.PlayMacro(1, 1, false);
