@@ -7,32 +7,14 @@
 #include <string>
 #include <utility>
 
-static_assert(sizeof(wchar_t) == 2, "Win32 paths are UTF-16");
+#include "platform/win_handle.h"
+#include "platform/win_text.h"
 
 namespace zentaric {
 namespace {
 
 constexpr std::uint64_t kReadLimit = std::uint64_t{1} << 32;  // 4 GiB
 constexpr DWORD kChunk = 1u << 20;  // ReadFile and WriteFile take a DWORD count
-
-class UniqueHandle {
- public:
-  explicit UniqueHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
-  }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool Close() {
-    const HANDLE h = std::exchange(h_, INVALID_HANDLE_VALUE);
-    return h == INVALID_HANDLE_VALUE || ::CloseHandle(h) != 0;
-  }
-
- private:
-  HANDLE h_;
-};
 
 // Removes the temporary file unless the swap went through.
 class TempFileGuard {
@@ -84,7 +66,7 @@ FileReadStatus WinFileStore::ReadWholeFile(const std::filesystem::path& path, st
   // Windows refuses write access to a read-only file, but Wine running as
   // root lets the open through (it maps the attribute to Unix modes, which
   // root ignores); the attribute is checked here as well so both agree.
-  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return NothingThere(::GetLastError()) ? FileReadStatus::Missing : FileReadStatus::CannotOpen;
 
@@ -122,7 +104,7 @@ bool WinFileStore::ReplaceWholeFile(const std::filesystem::path& path, std::span
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
-    UniqueHandle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    UniqueFileHandle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe) return false;
   } else if (!NothingThere(::GetLastError())) {
@@ -130,7 +112,7 @@ bool WinFileStore::ReplaceWholeFile(const std::filesystem::path& path, std::span
   }
 
   const std::filesystem::path temp = TempPathBeside(path);
-  UniqueHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   TempFileGuard guard(temp.wstring());
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 texts are UTF-16");
+#include "platform/win_text.h"
 
 namespace zentaric {
 namespace {
@@ -24,8 +24,6 @@ class UniqueKey {
  private:
   HKEY key_ = nullptr;
 };
-
-std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 // Values are read twice (size, then data); one that grows in between is
 // asked for again, a few times at most.

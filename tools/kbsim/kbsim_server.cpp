@@ -32,7 +32,7 @@ UniqueHandle CreatePipeInstance(std::u16string_view name, bool first) {
   // On Windows the first instance claims the name, so nobody else can serve
   // our pipes.
   if (first) openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;
-  return UniqueHandle(::CreateNamedPipeW(WideName(name).c_str(), openMode,
+  return UniqueHandle(::CreateNamedPipeW(Wide(name).c_str(), openMode,
                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                                          PIPE_UNLIMITED_INSTANCES, kPipeBufferSize, kPipeBufferSize, 0, nullptr));
 }
@@ -100,7 +100,7 @@ class Server final : public DeviceLinks {
 
 void Server::SyncKeyboardMutex() {
   if (keyboard_.State().keyboardPresent && !keyboardMutex_) {
-    keyboardMutex_.Reset(::CreateMutexW(nullptr, FALSE, WideName(kKeyboardMutexName).c_str()));
+    keyboardMutex_.Reset(::CreateMutexW(nullptr, FALSE, Wide(kKeyboardMutexName).c_str()));
   } else if (!keyboard_.State().keyboardPresent) {
     keyboardMutex_.Reset();
   }
@@ -219,7 +219,7 @@ int Server::Run() {
   }
   // One serving kbsim at a time. The first-instance flag on the pipes says
   // the same on Windows, but Wine does not enforce it.
-  UniqueHandle serving(::CreateMutexW(nullptr, FALSE, WideName(kServingMutexName).c_str()));
+  UniqueHandle serving(::CreateMutexW(nullptr, FALSE, Wide(kServingMutexName).c_str()));
   if (!serving || ::GetLastError() == ERROR_ALREADY_EXISTS) {
     std::fputs("kbsim: another kbsim is already serving\n", stderr);
     return kExitFailed;

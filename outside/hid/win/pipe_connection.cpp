@@ -95,7 +95,7 @@ bool PipeConnection::Send(const Message& message, DWORD timeoutMs) {
 }
 
 UniqueHandle OpenPipeClient(std::u16string_view name, DWORD busyWaitMs) {
-  const std::wstring path = WideName(name);
+  const std::wstring path = Wide(name);
   // Two tries: between a connection and the server's next instance there is
   // a moment when every instance is taken.
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/win_text.h"
+
 namespace zentaric::kbsim {
 
 class UniqueHandle {
@@ -34,8 +36,6 @@ class UniqueHandle {
   HANDLE h_ = nullptr;
 };
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 texts are UTF-16");
-
-inline std::wstring WideName(std::u16string_view name) { return std::wstring(name.begin(), name.end()); }
+using zentaric::Wide;
 
 }  // namespace zentaric::kbsim

@@ -5,12 +5,12 @@
 #include <array>
 #include <string>
 
-static_assert(sizeof(wchar_t) == 2, "Win32 names are UTF-16");
+#include "platform/win_text.h"
 
 namespace zentaric {
 
 EventHandle WinEventPort::CreateAutoResetEvent(std::u16string_view name) {
-  const std::wstring wide(name.begin(), name.end());
+  const std::wstring wide = Wide(name);
   const HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, wide.empty() ? nullptr : wide.c_str());
   return reinterpret_cast<EventHandle>(event);
 }

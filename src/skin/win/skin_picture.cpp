@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/win_handle.h"
 #include "skin/mask_runs.h"
 #include "ui/win/com_ptr.h"
 
@@ -50,9 +51,9 @@ SIZE BitmapSize(HBITMAP bitmap) {
 }
 
 ui::UniqueBitmap LoadPictureBitmap(const std::wstring& file) {
-  ui::UniqueFile in(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!in.valid()) return {};
+  UniqueFileHandle in(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!in) return {};
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(in.get(), &size) || size.QuadPart <= 0 || size.QuadPart > std::numeric_limits<LONG>::max()) {
     return {};

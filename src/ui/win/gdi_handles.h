@@ -6,8 +6,6 @@
 
 #include <utility>
 
-static_assert(sizeof(wchar_t) == 2, "Win32 texts are UTF-16");
-
 namespace zentaric::ui {
 
 // A GDI object (bitmap, region, font, brush) released by DeleteObject. Must
@@ -173,22 +171,6 @@ class UniqueWindow {
 
  private:
   HWND h_ = nullptr;
-};
-
-// A file handle from CreateFileW.
-class UniqueFile {
- public:
-  explicit UniqueFile(HANDLE h) : h_(h) {}
-  UniqueFile(const UniqueFile&) = delete;
-  UniqueFile& operator=(const UniqueFile&) = delete;
-  ~UniqueFile() {
-    if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
-  }
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
 };
 
 }  // namespace zentaric::ui

@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
-static_assert(sizeof(wchar_t) == 2, "Win32 texts are UTF-16");
+#include "platform/win_text.h"
 
 namespace zentaric::ui {
 
-// UTF-16 texts of the portable core as Win32 wide strings, and back.
-inline std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-inline std::u16string Utf16(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+using zentaric::Utf16;
+using zentaric::Wide;
 
 class Wnd {
  public:
