@@ -5,20 +5,20 @@ namespace zentaric::outside_input {
 UtilityAction UtilityActionOf(std::uint32_t operation) {
   using enum UtilityActionKind;
   switch (operation) {
-    case kOpMaximize: return {Maximize, 0, {}};
-    case kOpMinimize: return {Minimize, 0, {}};
+    case utility_op::kMaximize: return {Maximize, 0, {}};
+    case utility_op::kMinimize: return {Minimize, 0, {}};
     // Negative is to the left, as the horizontal wheel reports it.
-    case kOpScrollLeft: return {HorizontalScroll, -120, {}};
-    case kOpScrollRight: return {HorizontalScroll, 120, {}};
+    case utility_op::kScrollLeft: return {HorizontalScroll, -120, {}};
+    case utility_op::kScrollRight: return {HorizontalScroll, 120, {}};
     // Ctrl + wheel away from the user zooms in everywhere that zooms.
-    case kOpZoomIn: return {Zoom, 120, {}};
-    case kOpZoomOut: return {Zoom, -120, {}};
+    case utility_op::kZoomIn: return {Zoom, 120, {}};
+    case utility_op::kZoomOut: return {Zoom, -120, {}};
     // The Office programs register these names as App Paths; the calendar
     // has a protocol of its own.
-    case kOpWordProcessor: return {Launch, 0, u"winword"};
-    case kOpSpreadsheet: return {Launch, 0, u"excel"};
-    case kOpPresentation: return {Launch, 0, u"powerpnt"};
-    case kOpCalendar: return {Launch, 0, u"outlookcal:"};
+    case utility_op::kWordProcessor: return {Launch, 0, u"winword"};
+    case utility_op::kSpreadsheet: return {Launch, 0, u"excel"};
+    case utility_op::kPresentation: return {Launch, 0, u"powerpnt"};
+    case utility_op::kCalendar: return {Launch, 0, u"outlookcal:"};
     default: return {};
   }
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ports/utility.h"
+
 namespace zentaric::outside_input {
 
 enum class UtilityActionKind : std::uint8_t {
@@ -23,13 +25,6 @@ struct UtilityAction {
   std::u16string_view target;
   friend bool operator==(const UtilityAction&, const UtilityAction&) = default;
 };
-
-// UniFunc's operations.
-inline constexpr std::uint32_t kOpScrollRight = 0xBC, kOpScrollLeft = 0xBD, kOpZoomIn = 0xD2, kOpZoomOut = 0xD3,
-                               kOpWordProcessor = 0xD4, kOpSpreadsheet = 0xD5, kOpPresentation = 0xD6,
-                               kOpCalendar = 0xD7, kOpMaximize = 0x201, kOpMinimize = 0x202;
-// UniFunc2's operations.
-inline constexpr std::uint32_t kOpRunPath = 0x282, kOpTypeText = 0x291;
 
 UtilityAction UtilityActionOf(std::uint32_t operation);
 

@@ -8,17 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
-#if defined(_WIN32)
-#define ZENTARIC_OUTSIDE_CALL __stdcall
-#else
-#define ZENTARIC_OUTSIDE_CALL
-#endif
+#include "ports/outside_types.h"
 
 namespace zentaric {
 
 // Unit ids are passed as pointers to their 16 bytes; request ids come back
 // through an optional out pointer; a null callback means "no callback".
-using HidNotifyCallback = int(ZENTARIC_OUTSIDE_CALL*)(void* notification);
 
 namespace parvex {
 using DebugFn = int(ZENTARIC_OUTSIDE_CALL*)(int level);
@@ -62,17 +57,6 @@ using SendMakeCodeSingleFn = int(ZENTARIC_OUTSIDE_CALL*)(std::uint32_t keyboard,
 using SendKeyActionMouseFn = int(ZENTARIC_OUTSIDE_CALL*)(std::uint32_t mouse, const void* buttonRecord);
 using ClearStatusFn = int(ZENTARIC_OUTSIDE_CALL*)();
 
-// The record VKSendKeyAction_MU takes: four little-endian 16-bit fields
-// 1, 0, 0, button flags.
-inline constexpr std::size_t kButtonRecordSize = 8;
-inline constexpr std::uint16_t kButtonRecordKind = 1;
-// Flags, in the order their transitions are sent.
-inline constexpr std::uint16_t kLeftDown = 0x0001, kLeftUp = 0x0002, kRightDown = 0x0004, kRightUp = 0x0008,
-                               kMiddleDown = 0x0010, kMiddleUp = 0x0020;
-using ButtonRecord = std::array<std::uint8_t, kButtonRecordSize>;
-constexpr ButtonRecord MakeButtonRecord(std::uint16_t flags) {
-  return {kButtonRecordKind, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(flags), static_cast<std::uint8_t>(flags >> 8)};
-}
 // The exports the programs never call take a buffer and its length.
 using GenericSendFn = int(ZENTARIC_OUTSIDE_CALL*)(std::uint32_t device, const void* data, std::uint32_t length);
 

@@ -20,19 +20,19 @@ constexpr SpecialAction kSpecialActions[] = {
     {0x02, SpecialAction::MouseButton, qbxhid::kRightDown, qbxhid::kRightUp},
     {0x04, SpecialAction::MouseButton, qbxhid::kMiddleDown, qbxhid::kMiddleUp},
     {0x8A, SpecialAction::DoubleClick, 2, 0},
-    {0x88, SpecialAction::UniFunc, 0xBD, 0},
-    {0x89, SpecialAction::UniFunc, 0xBC, 0},
-    {0x8B, SpecialAction::UniFunc, 0xD3, 0},
-    {0x8C, SpecialAction::UniFunc, 0xD2, 0},
+    {0x88, SpecialAction::UniFunc, utility_op::kScrollLeft, 0},
+    {0x89, SpecialAction::UniFunc, utility_op::kScrollRight, 0},
+    {0x8B, SpecialAction::UniFunc, utility_op::kZoomOut, 0},
+    {0x8C, SpecialAction::UniFunc, utility_op::kZoomIn, 0},
     {0x97, SpecialAction::CtrlCombination, 0x43, 0},  // C
     {0x98, SpecialAction::CtrlCombination, 0x58, 0},  // X
     {0x99, SpecialAction::CtrlCombination, 0x56, 0},  // V
-    {0x9A, SpecialAction::UniFunc, 0x202, 0},
-    {0x9B, SpecialAction::UniFunc, 0x201, 0},
-    {0x9C, SpecialAction::UniFunc, 0xD4, 0},
-    {0x9D, SpecialAction::UniFunc, 0xD5, 0},
-    {0x9E, SpecialAction::UniFunc, 0xD6, 0},
-    {0x9F, SpecialAction::UniFunc, 0xD7, 0},
+    {0x9A, SpecialAction::UniFunc, utility_op::kMinimize, 0},
+    {0x9B, SpecialAction::UniFunc, utility_op::kMaximize, 0},
+    {0x9C, SpecialAction::UniFunc, utility_op::kWordProcessor, 0},
+    {0x9D, SpecialAction::UniFunc, utility_op::kSpreadsheet, 0},
+    {0x9E, SpecialAction::UniFunc, utility_op::kPresentation, 0},
+    {0x9F, SpecialAction::UniFunc, utility_op::kCalendar, 0},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "device/outside_exports.h"
+#include "ports/outside_types.h"
 
 namespace zentaric {
 

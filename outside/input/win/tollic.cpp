@@ -71,8 +71,8 @@ TOLLIC_MATCHES(UniFunc, UniFuncFn);
 
 TOLLIC_EXPORT int ZENTARIC_OUTSIDE_CALL UniFunc2(uint32_t operation, const char16_t* text, uint32_t) {
   switch (operation) {
-    case kOpRunPath: return Launch(TextOf(text));
-    case kOpTypeText: return Send(UnicodeTyping(TextOf(text)));
+    case zentaric::utility_op::kRunPath: return Launch(TextOf(text));
+    case zentaric::utility_op::kTypeText: return Send(UnicodeTyping(TextOf(text)));
     default: return 0;
   }
 }
