@@ -19,7 +19,7 @@
 #include "profiles/profile_activation.h"
 #include "support/fake_macro_playback.h"
 #include "support/quiet_virtual_input.h"
-#include "support/real_sleeper.h"
+#include "support/real_waits.h"
 #include "support/recording_engine_ui.h"
 #include "support/recording_hid_service.h"
 #include "support/recording_prompt.h"
@@ -71,20 +71,9 @@ class NoUtility final : public Utility {
   void UniFunc2(std::uint32_t, const char16_t*, std::uint32_t) override {}
 };
 
-// Nothing is ever signalled: the zero time-out look at a press event finds nothing.
-class QuietEvents final : public EventPort {
- public:
-  EventHandle CreateAutoResetEvent(std::u16string_view) override { return next_ += 4; }
-  void CloseEvent(EventHandle) override {}
-  WaitResult WaitAny(std::span<const EventHandle>, std::uint32_t) override { return {WaitResult::TimedOut, -1}; }
-
- private:
-  EventHandle next_ = 0x40;
-};
-
 class NoTray final : public TrayStatus {
  public:
-  void SetTrayStatus(int, int) override {}
+  void SetTrayStatus(TrayState) noexcept override {}
 };
 
 // Activation of a heavy profile: 100 macros of 576 actions each, and program
@@ -95,10 +84,10 @@ void BM_ActivateWorkingProfile(benchmark::State& state) {
   AcceptingTransport transport;
   FirstKeyInput input;
   KeyDownFlags keyDown;
-  DriverChannel driver(transport, input, profiles, [&] { keyDown.Clear(); });
+  DriverChannel driver(transport, input, [&] { keyDown.Clear(); });
   {
-    std::lock_guard lock(profiles.ProfileLock());
-    WorkingProfile& working = profiles.Working();
+    const WorkingGuard held = profiles.LockWorking();
+    WorkingProfile& working = held.Working();
     working.block = std::make_unique<ProfileBlock>();
     ProfileBlock::MakeDefault(*working.block, 1);
     for (int m = 0; m < macro_limits::kMaxMacros; ++m) {
@@ -119,11 +108,10 @@ void BM_ActivateWorkingProfile(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    std::lock_guard lock(profiles.ProfileLock());
-    if (!ActivateWorkingProfile(profiles, driver)) state.SkipWithError("activation failed");
+    if (!ActivateWorkingProfile(profiles.LockWorking(), driver)) state.SkipWithError("activation failed");
   }
-  std::lock_guard lock(profiles.SnapshotLock());
-  const ActiveSnapshot& snapshot = profiles.Snapshot();
+  const SnapshotGuard held = profiles.LockSnapshot();
+  const ActiveSnapshot& snapshot = held.Snapshot();
   if (snapshot.macros.size() != macro_limits::kMaxMacros || snapshot.textArea.size() != 100 * 65 * 2) {
     state.SkipWithError("the snapshot is not the whole profile");
   }
@@ -138,32 +126,33 @@ struct KeyPath {
   NoUtility utility;
   AcceptingTransport transport;
   KeyDownFlags keyDown;
-  DriverChannel driver{transport, input, profiles, [this] { keyDown.Clear(); }};
+  DriverChannel driver{transport, input, [this] { keyDown.Clear(); }};
   KeystrokeSender sender{input, utility, driver};
   MacroBank bank;
   testing::RecordingHidService hidService;
   HidChannel hid{hidService, nullptr};
   testing::RecordingPrompt prompt;
   testing::RecordingEngineUi ui;
-  QuietEvents events;
-  testing::RealSleeper sleeper;
+  // Nothing is ever signalled: the look at a press event finds nothing.
+  testing::RealWaits waits;
   KeyEventHandles handles{};
 
-  explicit KeyPath(MacroPlayback& player, KeyAssignment assignment, int key)
-      : dispatcher(profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, events, sleeper) {
+  explicit KeyPath(MacroRequests& player, KeyAssignment assignment, int key)
+      : dispatcher(profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, waits) {
     driver.OpenDriverDevice();
-    driver.CreateKeyEvents(events);
+    driver.CreateKeyEvents(waits);
     handles = driver.KeyEvents();
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
-    ProfileBlock::MakeDefault(*profiles.Snapshot().block, 0);
-    profiles.Snapshot().block->SetRecord(KeyIndexFromCode(PhysicalKeyTable[key].code), assignment);
+    SnapshotGuard held = profiles.LockSnapshot();
+    ActiveSnapshot& snapshot = held.MutableSnapshot();
+    snapshot.block = std::make_unique<ProfileBlock>();
+    ProfileBlock::MakeDefault(*snapshot.block, 0);
+    snapshot.block->SetRecord(KeyIndexFromCode(PhysicalKeyTable[key].code), assignment);
     MacroRecord macro;
     macro.SetId(1);
     macro.SetActionCount(2);
     macro.SetAction(0, MacroAction{0, 0x1E, 0});
     macro.SetAction(1, MacroAction{0, 0x1E, 1});
-    profiles.Snapshot().macros.push_back(macro);
+    snapshot.macros.push_back(macro);
   }
 
   Dispatcher dispatcher;
@@ -192,18 +181,19 @@ BENCHMARK(BM_KeyEventToFirstKey_Multimedia)->UseManualTime()->Unit(benchmark::kM
 // of that period, as a user's would.
 void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   NoTray tray;
-  testing::RealSleeper sleeper;
   // The player needs the path's sender and the path needs the player: build the
   // path around a forwarding playback.
-  struct Forward final : MacroPlayback {
+  struct Forward final : MacroRequests {
     MacroPlayer* player = nullptr;
-    void PlayMacro(std::uint16_t id, std::uint16_t cycles, bool held) override { player->PlayMacro(id, cycles, held); }
+    void PlayMacro(const SnapshotGuard& held, std::uint16_t id, std::uint16_t cycles) override {
+      player->PlayMacro(held, id, cycles);
+    }
     void StopMacro() override { player->StopMacro(); }
     bool IsMacroPlaying() const override { return player->IsMacroPlaying(); }
   } forward;
   const int key = 10;
   KeyPath path(forward, KeyAssignment{ActionMacro, 1, 1}, key);
-  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, sleeper);
+  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, path.waits);
   forward.player = &player;
   player.Start();
   std::uint32_t spread = 0;

@@ -2,39 +2,38 @@
 
 namespace zentaric {
 
-void AttachWatchThread(DriverChannel& channel, EventPort& events, Sleeper& sleeper, AttachHost& host,
-                       std::stop_token stop) {
+void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, std::stop_token stop) {
   while (!(channel.OpenDriverDevice() && host.MainWindowReady())) {
-    if (stop.stop_requested()) return;
-    sleeper.SleepMs(kAttachPollMs);
+    if (!waits.SleepFor(kAttachPoll, stop)) return;
   }
 
-  EventHandle attach = events.CreateAutoResetEvent(kAttachEventName);
-  std::optional<std::uint32_t> count = channel.RegisterAttachEvent(attach).count;
+  OwnedEvent attach(waits, kAttachEventName);
+  std::optional<std::uint32_t> count = channel.RegisterAttachEvent(attach.Get()).count;
 
   while (!stop.stop_requested()) {
     if (count) {
       host.ReportDriverKeyboardCount(*count);
-      const EventHandle watched[] = {attach};
-      if (events.WaitAny(watched, kWaitForever).kind == WaitResult::Failed) {
-        if (stop.stop_requested()) break;
-        sleeper.SleepMs(kAttachRetryMs);
-        if (attach) events.CloseEvent(attach);
-        attach = events.CreateAutoResetEvent(kAttachEventName);
+      const EventHandle watched[] = {attach.Get()};
+      const WaitResult r = waits.WaitAnyUntil(watched, kNoDeadline, stop);
+      if (r.kind == WaitResult::Stopped) break;
+      if (r.kind == WaitResult::Failed) {
+        if (!waits.SleepFor(kAttachRetry, stop)) break;
+        // Closed first: of a name still open, the system would hand back the
+        // same event.
+        attach.Reset();
+        attach = OwnedEvent(waits, kAttachEventName);
       }
     } else {
       host.ReportDriverKeyboardCount(0);
       // A driver that refuses the registration would otherwise be asked again
       // at once, for ever, at full speed.
-      sleeper.SleepMs(kAttachRetryMs);
+      if (!waits.SleepFor(kAttachRetry, stop)) break;
     }
-    if (stop.stop_requested()) break;
     // A refused selector leaves the last verdict standing.
-    if (const auto registration = channel.RegisterAttachEvent(attach); registration.selected) {
+    if (const auto registration = channel.RegisterAttachEvent(attach.Get()); registration.selected) {
       count = registration.count;
     }
   }
-  if (attach) events.CloseEvent(attach);
 }
 
 }  // namespace zentaric

@@ -2,11 +2,12 @@
 // reports the count each time the driver signals a change.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <stop_token>
 
 #include "device/driver_channel.h"
-#include "ports/events.h"
+#include "ports/waits.h"
 
 namespace zentaric {
 
@@ -18,11 +19,10 @@ class AttachHost {
   virtual void ReportDriverKeyboardCount(std::uint32_t count) = 0;
 };
 
-inline constexpr std::uint32_t kAttachPollMs = 100;
-inline constexpr std::uint32_t kAttachRetryMs = 1000;
+inline constexpr std::chrono::milliseconds kAttachPoll{100};
+inline constexpr std::chrono::milliseconds kAttachRetry{1000};
 
-// Runs until stop is requested (in the program: for the life of the process).
-void AttachWatchThread(DriverChannel& channel, EventPort& events, Sleeper& sleeper, AttachHost& host,
-                       std::stop_token stop);
+// Runs until stop is requested, which ends any of its waits at once.
+void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, std::stop_token stop);
 
 }  // namespace zentaric

@@ -14,12 +14,9 @@ std::u16string KeyEventName(int index) {
   return name;
 }
 
-DriverChannel::DriverChannel(DriverTransport& transport, VirtualInput& virtualInput, ProfileState& profiles,
+DriverChannel::DriverChannel(DriverTransport& transport, VirtualInput& virtualInput,
                              std::function<void()> clearKeyDownFlags)
-    : transport_(transport),
-      virtualInput_(virtualInput),
-      profiles_(profiles),
-      clearKeyDownFlags_(std::move(clearKeyDownFlags)) {}
+    : transport_(transport), virtualInput_(virtualInput), clearKeyDownFlags_(std::move(clearKeyDownFlags)) {}
 
 bool DriverChannel::OpenDriverDevice() {
   if (IsOpen()) return true;
@@ -39,32 +36,24 @@ bool DriverChannel::Select() {
   return transport_.Control(kDriverSelectRequest, kDriverSelector, {}, returned);
 }
 
-void DriverChannel::SendKeyboardConfig() {
-  if (!OpenDriverDevice()) return;
-  std::lock_guard lock(profiles_.SnapshotLock());
-  const ActiveSnapshot& snapshot = profiles_.Snapshot();
-  if (snapshot.block) {
-    BuildKeyboardConfig(config_, snapshot.block->Records(), events_, clearKeyDownFlags_);
-  } else {
-    // No published profile (activation ran out of memory): every key keeps
-    // its own function rather than the driver keeping a stale table.
-    ProfileBlock defaults;
-    MakeDefaultRecords(defaults.Records());
-    BuildKeyboardConfig(config_, defaults.Records(), events_, clearKeyDownFlags_);
-  }
-  if (!Select()) return;
+bool DriverChannel::SendKeyboardConfig(RecordTableView records) {
+  if (!OpenDriverDevice()) return false;
+  std::lock_guard lock(requestMutex_);
+  BuildKeyboardConfig(config_, records, events_, clearKeyDownFlags_);
+  if (!Select()) return false;
   std::uint32_t returned = 0;
-  transport_.Control(kDriverKeyTableRequest, config_.bytes, {}, returned);
+  return transport_.Control(kDriverKeyTableRequest, config_.bytes, {}, returned);
 }
 
-void DriverChannel::ClearKeyboardConfig() {
-  if (!OpenDriverDevice()) return;
-  if (!Select()) return;
+bool DriverChannel::ClearKeyboardConfig() {
+  if (!OpenDriverDevice()) return false;
+  std::lock_guard lock(requestMutex_);
+  if (!Select()) return false;
   std::uint32_t returned = 0;
-  transport_.Control(kDriverKeyTableRequest, {}, {}, returned);
+  return transport_.Control(kDriverKeyTableRequest, {}, {}, returned);
 }
 
-bool DriverChannel::CreateKeyEvents(EventPort& events) {
+bool DriverChannel::CreateKeyEvents(Waits& events) {
   KeyEventHandles created{};
   for (int i = 0; i < kDriverEntryCount; ++i) {
     created[i] = events.CreateAutoResetEvent(KeyEventName(i));
@@ -73,15 +62,15 @@ bool DriverChannel::CreateKeyEvents(EventPort& events) {
       return false;
     }
   }
-  std::lock_guard lock(profiles_.SnapshotLock());
+  std::lock_guard lock(requestMutex_);
   events_ = created;
   return true;
 }
 
-void DriverChannel::CloseKeyEvents(EventPort& events) {
+void DriverChannel::CloseKeyEvents(Waits& events) {
   KeyEventHandles closing;
   {
-    std::lock_guard lock(profiles_.SnapshotLock());
+    std::lock_guard lock(requestMutex_);
     closing = events_;
     events_.fill(0);
   }
@@ -91,12 +80,13 @@ void DriverChannel::CloseKeyEvents(EventPort& events) {
 }
 
 KeyEventHandles DriverChannel::KeyEvents() {
-  std::lock_guard lock(profiles_.SnapshotLock());
+  std::lock_guard lock(requestMutex_);
   return events_;
 }
 
 DriverChannel::AttachRegistration DriverChannel::RegisterAttachEvent(EventHandle attachEvent) {
   AttachRegistration registration;
+  std::lock_guard lock(requestMutex_);
   registration.selected = Select();
   if (!registration.selected) return registration;
   std::array<std::uint8_t, 8> in{};
@@ -108,7 +98,7 @@ DriverChannel::AttachRegistration DriverChannel::RegisterAttachEvent(EventHandle
 }
 
 KeyboardConfig DriverChannel::LastKeyboardConfig() {
-  std::lock_guard lock(profiles_.SnapshotLock());
+  std::lock_guard lock(requestMutex_);
   return config_;
 }
 

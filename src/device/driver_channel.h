@@ -13,10 +13,9 @@
 
 #include "model/keyboard_config.h"
 #include "ports/driver_transport.h"
-#include "ports/events.h"
 #include "ports/key_table_publisher.h"
 #include "ports/virtual_input.h"
-#include "profiles/profile_state.h"
+#include "ports/waits.h"
 
 namespace zentaric {
 
@@ -35,8 +34,7 @@ inline constexpr std::u16string_view kAttachEventName = u"Zentaric_Event__DevAtt
 
 class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher {
  public:
-  DriverChannel(DriverTransport& transport, VirtualInput& virtualInput, ProfileState& profiles,
-                std::function<void()> clearKeyDownFlags);
+  DriverChannel(DriverTransport& transport, VirtualInput& virtualInput, std::function<void()> clearKeyDownFlags);
 
   // Opens the device and initialises the virtual-input library at most once,
   // however many threads ask at the same time; until then every call tries
@@ -46,14 +44,16 @@ class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher
   std::uint32_t KeyboardHandle() const override { return keyboardHandle_.load(std::memory_order_acquire); }
   std::uint32_t MouseHandle() const override { return mouseHandle_.load(std::memory_order_acquire); }
 
-  // Rebuilds the key table from the published snapshot and installs it.
-  void SendKeyboardConfig() override;
-  // Removes the key table: every key passes unchanged.
-  void ClearKeyboardConfig();
+  // Rebuilds the key table from these records and installs it; true when
+  // the device is open and the driver took both the selector and the table.
+  bool SendKeyboardConfig(RecordTableView records) override;
+  // Removes the key table, so every key passes unchanged; true when the
+  // driver took it.
+  bool ClearKeyboardConfig();
 
   // The 230 key events, in entry order; false (and none kept) on failure.
-  bool CreateKeyEvents(EventPort& events);
-  void CloseKeyEvents(EventPort& events);
+  bool CreateKeyEvents(Waits& events);
+  void CloseKeyEvents(Waits& events);
   KeyEventHandles KeyEvents();
 
   // Registers the attach event. `selected` says whether the selector was
@@ -73,7 +73,6 @@ class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher
 
   DriverTransport& transport_;
   VirtualInput& virtualInput_;
-  ProfileState& profiles_;
   std::function<void()> clearKeyDownFlags_;
 
   std::mutex openMutex_;
@@ -83,8 +82,11 @@ class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher
   std::atomic<std::uint32_t> keyboardHandle_{0};
   std::atomic<std::uint32_t> mouseHandle_{0};
 
-  // The one key table of the process and the events its entries name; both
-  // under the snapshot lock, which every build holds anyway.
+  // The one key table of the process and the events its entries name, and
+  // the requests: the driver takes them in pairs, selector first, and each
+  // pair goes out whole, one at a time, from whichever thread. Taken after
+  // the snapshot lock (activation sends while holding it).
+  std::mutex requestMutex_;
   KeyboardConfig config_;
   KeyEventHandles events_{};
 };

@@ -2,20 +2,19 @@
 
 namespace zentaric {
 
-void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Sleeper& sleeper,
+void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Waits& waits,
                        std::stop_token stop) {
-  sleeper.SleepMs(kDriverCheckFirstDelayMs);
-  while (!stop.stop_requested()) {
-    sleeper.SleepMs(kDriverCheckIntervalMs);
+  if (!waits.SleepFor(kDriverCheckFirstDelay, stop)) return;
+  while (waits.SleepFor(kDriverCheckInterval, stop)) {
     if (!host.MainWindowReady()) {
-      sleeper.SleepMs(kDriverCheckNotReadyMs);
+      if (!waits.SleepFor(kDriverCheckNotReady, stop)) return;
       continue;
     }
     const int seen = countKeyboards();
     if (seen > 0 && static_cast<std::uint32_t>(seen) > host.DriverKeyboardCount()) {
       host.ShowDriverMissingMessage();
       host.StartDriverInstaller();
-      sleeper.SleepMs(kDriverCheckAfterInstallMs);
+      if (!waits.SleepFor(kDriverCheckAfterInstall, stop)) return;
     }
   }
 }

@@ -2,12 +2,13 @@
 // keyboards than the driver serves.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string_view>
 
-#include "ports/events.h"
+#include "ports/waits.h"
 
 namespace zentaric {
 
@@ -15,10 +16,10 @@ inline constexpr std::u16string_view kDriverMissingMessage =
     u"Detected the keyboard without installed driver, press confirm to install drive!";
 inline constexpr std::u16string_view kDriverMissingTitle = u"keyboard driver";
 
-inline constexpr std::uint32_t kDriverCheckFirstDelayMs = 3000;
-inline constexpr std::uint32_t kDriverCheckIntervalMs = 1000;
-inline constexpr std::uint32_t kDriverCheckNotReadyMs = 100;
-inline constexpr std::uint32_t kDriverCheckAfterInstallMs = 120000;
+inline constexpr std::chrono::milliseconds kDriverCheckFirstDelay{3000};
+inline constexpr std::chrono::milliseconds kDriverCheckInterval{1000};
+inline constexpr std::chrono::milliseconds kDriverCheckNotReady{100};
+inline constexpr std::chrono::milliseconds kDriverCheckAfterInstall{120000};
 
 // What the check needs from the main window.
 class DriverCheckHost {
@@ -32,8 +33,8 @@ class DriverCheckHost {
   virtual void StartDriverInstaller() = 0;
 };
 
-// Runs until stop is requested (in the program: for the life of the process).
-void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Sleeper& sleeper,
+// Runs until stop is requested, which ends any of its waits at once.
+void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Waits& waits,
                        std::stop_token stop);
 
 }  // namespace zentaric

@@ -4,14 +4,14 @@
 
 namespace zentaric {
 
-int WaitAnyKeyEvent(EventPort& events, std::span<const EventHandle> handles) {
+int WaitAnyKeyEvent(Waits& waits, std::span<const EventHandle> handles, std::stop_token stop) {
   if (handles.empty()) return -1;
   for (;;) {
     for (std::size_t first = 0; first < handles.size(); first += kWaitGroupSize) {
       const std::size_t count = std::min<std::size_t>(kWaitGroupSize, handles.size() - first);
-      const WaitResult r = events.WaitAny(handles.subspan(first, count), kWaitGroupTimeoutMs);
+      const WaitResult r = waits.WaitAnyFor(handles.subspan(first, count), kWaitGroupTimeout, stop);
       if (r.kind == WaitResult::Signalled) return static_cast<int>(first) + r.index;
-      if (r.kind == WaitResult::Failed) return -1;
+      if (r.kind != WaitResult::TimedOut) return -1;
     }
   }
 }

@@ -30,9 +30,9 @@ DispatcherRegistration::~DispatcherRegistration() {
   registeredDispatcher.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
-Dispatcher::Dispatcher(ProfileState& profiles, MacroBank& bank, MacroPlayback& player, KeystrokeSender& sender,
+Dispatcher::Dispatcher(ProfileState& profiles, MacroBank& bank, MacroRequests& player, KeystrokeSender& sender,
                        HidChannel& hid, Prompt& prompt, EngineUi& ui, KeyDownFlags& keyDown,
-                       DriverChannel& driver, EventPort& events, Sleeper& sleeper)
+                       DriverChannel& driver, Waits& waits)
     : profiles_(profiles),
       bank_(bank),
       player_(player),
@@ -42,8 +42,7 @@ Dispatcher::Dispatcher(ProfileState& profiles, MacroBank& bank, MacroPlayback& p
       ui_(ui),
       keyDown_(keyDown),
       driver_(driver),
-      events_(events),
-      sleeper_(sleeper) {}
+      waits_(waits) {}
 
 int Dispatcher::OnHidNotification(const void* record) {
   const NotificationView view = ReadNotification(record);
@@ -80,8 +79,8 @@ void Dispatcher::ReleaseAllGKeys() {
     {
       // The slot the key was pressed in, even if the bank changed since: its
       // make must get its own break.
-      std::lock_guard lock(profiles_.SnapshotLock());
-      const ActiveSnapshot& snapshot = profiles_.Snapshot();
+      const SnapshotGuard held = profiles_.LockSnapshot();
+      const ActiveSnapshot& snapshot = held.Snapshot();
       if (snapshot.block) {
         const KeyAssignment r = snapshot.block->Record(kGKeySlotBase + s);
         if (r.type == ActionKey) {
@@ -119,12 +118,12 @@ void Dispatcher::ToggleMacroLight() {
 void Dispatcher::RunRecord(int recordNumber, bool isGKey) {
   AfterUnlock after = AfterUnlock::Nothing;
   {
-    std::lock_guard lock(profiles_.SnapshotLock());
-    const ActiveSnapshot& snapshot = profiles_.Snapshot();
+    const SnapshotGuard held = profiles_.LockSnapshot();
+    const ActiveSnapshot& snapshot = held.Snapshot();
     // No published profile (before the first activation, or one that ran out
     // of memory): no key has an action.
     if (!snapshot.block) return;
-    after = RunAction(snapshot.block->Record(recordNumber), isGKey);
+    after = RunAction(held, snapshot.block->Record(recordNumber), isGKey);
   }
   // A macro may have started on the player since the check before the lock
   // (queued by the other dispatching thread); a stop key stops that too.

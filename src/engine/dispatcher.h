@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <stop_token>
 #include <string_view>
@@ -14,11 +15,11 @@
 #include "device/outside_exports.h"
 #include "engine/key_down_flags.h"
 #include "engine/keystroke_sender.h"
+#include "engine/macro_requests.h"
 #include "model/key_assignment.h"
 #include "model/macro_bank.h"
 #include "ports/engine_ui.h"
-#include "ports/events.h"
-#include "ports/macro_playback.h"
+#include "ports/waits.h"
 #include "ports/prompt.h"
 #include "profiles/profile_state.h"
 
@@ -28,22 +29,17 @@ namespace zentaric {
 inline constexpr std::uint16_t kReportAllGKeysUp = 0x0000;
 inline constexpr std::uint16_t kReportMacroLightKey = 0x02FF;
 
-inline constexpr std::uint32_t kUniFuncMaximize = 0x201;
-inline constexpr std::uint32_t kUniFuncMinimize = 0x202;
-inline constexpr std::uint32_t kUniFunc2StartProgram = 0x282;
-inline constexpr std::uint32_t kUniFunc2TypeText = 0x291;
-
-inline constexpr std::uint32_t kDriverOpenRetryMs = 100;
-inline constexpr std::uint32_t kKeyWaitFailedPauseMs = 1000;
+inline constexpr std::chrono::milliseconds kDriverOpenRetry{100};
+inline constexpr std::chrono::milliseconds kKeyWaitFailedPause{1000};
 
 inline constexpr std::u16string_view kEditingGKeyText =
     u"You are editing a macro buttons, can not switch the macro light!";
 
 class Dispatcher {
  public:
-  Dispatcher(ProfileState& profiles, MacroBank& bank, MacroPlayback& player, KeystrokeSender& sender,
+  Dispatcher(ProfileState& profiles, MacroBank& bank, MacroRequests& player, KeystrokeSender& sender,
              HidChannel& hid, Prompt& prompt, EngineUi& ui, KeyDownFlags& keyDown, DriverChannel& driver,
-             EventPort& events, Sleeper& sleeper);
+             Waits& waits);
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
 
@@ -64,7 +60,7 @@ class Dispatcher {
   // --- either dispatching thread, snapshot lock held ---
   // What the caller must do once it has released the snapshot lock.
   enum class AfterUnlock { Nothing, StopMacro };
-  [[nodiscard]] AfterUnlock RunAction(const KeyAssignment& record, bool isGKey);
+  [[nodiscard]] AfterUnlock RunAction(const SnapshotGuard& held, const KeyAssignment& record, bool isGKey);
   void RunFunction(std::uint32_t number);
 
  private:
@@ -74,21 +70,20 @@ class Dispatcher {
   void PressPhysicalKey(int key);
   void ReleasePhysicalKey(int key);
   bool TakePendingPress(int key, const KeyEventHandles& events);
-  // The NUL-terminated text at offset in the snapshot's text area, lock held.
-  void SendAssignmentText(std::uint32_t operation, std::uint32_t offset);
+  // The NUL-terminated text at offset in the snapshot's text area.
+  void SendAssignmentText(const SnapshotGuard& held, std::uint32_t operation, std::uint32_t offset);
   void SendBreak(std::uint16_t code);
 
   ProfileState& profiles_;
   MacroBank& bank_;
-  MacroPlayback& player_;
+  MacroRequests& player_;
   KeystrokeSender& sender_;
   HidChannel& hid_;
   Prompt& prompt_;
   EngineUi& ui_;
   KeyDownFlags& keyDown_;
   DriverChannel& driver_;
-  EventPort& events_;
-  Sleeper& sleeper_;
+  Waits& waits_;
 
   // Slot positions g + 9 x bank that a report pressed and no report 0 has
   // released yet. Only the HID callback thread touches them.

@@ -1,48 +1,27 @@
 #include "device/key_event_wait.h"
 #include "engine/dispatcher.h"
 #include "model/key_tables.h"
+#include "profiles/profile_activation.h"
 
 namespace zentaric {
 
 namespace {
-
-// The grouped wait sweeps its groups until something is signalled; a stop
-// request makes the next group wait fail instead, so the sweep ends within
-// one group's time-out.
-class StopAwareWaits final : public EventPort {
- public:
-  StopAwareWaits(EventPort& events, std::stop_token stop) : events_(events), stop_(std::move(stop)) {}
-  EventHandle CreateAutoResetEvent(std::u16string_view name) override { return events_.CreateAutoResetEvent(name); }
-  void CloseEvent(EventHandle event) override { events_.CloseEvent(event); }
-  WaitResult WaitAny(std::span<const EventHandle> events, std::uint32_t timeoutMs) override {
-    if (stop_.stop_requested()) return {WaitResult::Failed, -1};
-    return events_.WaitAny(events, timeoutMs);
-  }
-
- private:
-  EventPort& events_;
-  std::stop_token stop_;
-};
 
 int RecordOfPhysicalKey(int key) { return KeyIndexFromCode(PhysicalKeyTable[key].code); }
 
 }  // namespace
 
 void Dispatcher::KeyEventThread(std::stop_token stop) {
-  for (;;) {
-    if (stop.stop_requested()) return;
-    if (driver_.OpenDriverDevice()) break;
-    sleeper_.SleepMs(kDriverOpenRetryMs);
+  while (!driver_.OpenDriverDevice()) {
+    if (!waits_.SleepFor(kDriverOpenRetry, stop)) return;
   }
   // Start-up's first table went out before the key events existed; this one names them.
-  driver_.SendKeyboardConfig();
+  SendPublishedKeyTable(profiles_, driver_);
   const KeyEventHandles handles = driver_.KeyEvents();
-  StopAwareWaits waits(events_, stop);
   while (!stop.stop_requested()) {
-    const int n = WaitAnyKeyEvent(waits, handles);
+    const int n = WaitAnyKeyEvent(waits_, handles, stop);
     if (n < 0) {
-      if (stop.stop_requested()) return;
-      sleeper_.SleepMs(kKeyWaitFailedPauseMs);
+      if (stop.stop_requested() || !waits_.SleepFor(kKeyWaitFailedPause, stop)) return;
       continue;
     }
     HandleKeyEvent(n, handles);
@@ -71,8 +50,8 @@ void Dispatcher::HandleKeyEvent(int n, const KeyEventHandles& events) {
 bool Dispatcher::TakePendingPress(int key, const KeyEventHandles& events) {
   const EventHandle press = events[key];
   if (!press) return false;
-  // A zero time-out only looks; being auto-reset, a signalled event is consumed.
-  return events_.WaitAny(std::span<const EventHandle>(&press, 1), 0).kind == WaitResult::Signalled;
+  // A deadline already passed only looks; being auto-reset, a signalled event is consumed.
+  return waits_.WaitAnyUntil(std::span<const EventHandle>(&press, 1), waits_.Now(), {}).kind == WaitResult::Signalled;
 }
 
 void Dispatcher::PressPhysicalKey(int key) {
@@ -85,8 +64,8 @@ void Dispatcher::PressPhysicalKey(int key) {
 void Dispatcher::ReleasePhysicalKey(int key) {
   keyDown_.SetUp(key);
   // Only a multimedia key holds something down on our side; a release never stops a macro.
-  std::lock_guard lock(profiles_.SnapshotLock());
-  const ActiveSnapshot& snapshot = profiles_.Snapshot();
+  const SnapshotGuard held = profiles_.LockSnapshot();
+  const ActiveSnapshot& snapshot = held.Snapshot();
   if (!snapshot.block) return;
   const KeyAssignment r = snapshot.block->Record(RecordOfPhysicalKey(key));
   if (r.type != ActionMultimedia || r.value >= kMultimediaCount) return;

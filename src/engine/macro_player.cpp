@@ -8,34 +8,32 @@
 
 namespace zentaric {
 
-void WaitInSlices(Sleeper& sleeper, std::uint32_t milliseconds, const std::atomic<bool>& quit,
+void WaitInSlices(Waits& waits, std::uint32_t milliseconds, const std::atomic<bool>& quit,
                   const std::atomic<bool>& stop) {
   // In 64 bits: a recorded delay near 2^32 ms must not wrap to a short wait.
-  const std::uint64_t slices = (std::uint64_t{milliseconds} + kPlayerSliceMs - 1) / kPlayerSliceMs;
+  const std::uint64_t sliceMs = kPlayerSlice.count();
+  const std::uint64_t slices = (std::uint64_t{milliseconds} + sliceMs - 1) / sliceMs;
   for (std::uint64_t slept = 0; slept < slices; ++slept) {
-    sleeper.SleepMs(kPlayerSliceMs);
+    waits.SleepFor(kPlayerSlice, {});
     if (quit || stop) return;
   }
 }
 
 MacroPlayer::MacroPlayer(ProfileState& profiles, KeystrokeSender& keys, TrayStatus& tray,
-                         std::function<void()> openDevice, Sleeper& sleeper,
+                         std::function<void()> openDevice, Waits& waits,
                          std::pmr::memory_resource* requestMemory)
     : profiles_(profiles),
       keys_(keys),
       tray_(tray),
       openDevice_(std::move(openDevice)),
-      sleeper_(sleeper),
+      waits_(waits),
       queue_(requestMemory) {}
 
 MacroPlayer::~MacroPlayer() { ShutdownMacroPlayer(); }
 
-void MacroPlayer::PlayMacro(std::uint16_t macroId, std::uint16_t cycles, bool lockHeld) {
+void MacroPlayer::PlayMacro(const SnapshotGuard& held, std::uint16_t macroId, std::uint16_t cycles) {
   const std::uint16_t clamped = std::clamp(cycles, macro_limits::kMinCycles, macro_limits::kMaxCycles);
-  // Looked up now, so the thread can tell later whether the snapshot changed
-  // under the request. A caller inside the snapshot lock already holds it.
-  const std::uint16_t position = FindSnapshotMacroIndex(profiles_, macroId, !lockHeld);
-  queue_.Push({macroId, position, clamped});  // no memory: the key press is simply lost
+  queue_.Push({macroId, FindSnapshotMacroIndex(held, macroId), clamped});  // no memory: the key press is simply lost
 }
 
 void MacroPlayer::StopMacro() {
@@ -46,7 +44,7 @@ void MacroPlayer::StopMacro() {
   stopRequested_ = true;
   // The thread ends the request within one slice or one send, then empties
   // the queue without playing it; requests queued meanwhile go the same way.
-  while (playing_) sleeper_.SleepMs(kPlayerSliceMs);
+  while (playing_) waits_.SleepFor(kPlayerSlice, {});
   keys_.Input().ClearKeyboardStatus();
   stopRequested_ = false;
 }
@@ -68,7 +66,7 @@ void MacroPlayer::ShutdownMacroPlayer() {
   if (!thread_.joinable()) return;
   if (!exited_) {
     quitRequested_ = true;
-    while (!exited_) sleeper_.SleepMs(kPlayerSliceMs);
+    while (!exited_) waits_.SleepFor(kPlayerSlice, {});
   }
   // Exited is the thread's last act: this join never waits long, and no
   // thread outlives the player.
@@ -85,18 +83,18 @@ void MacroPlayer::MacroPlayerThread() {
       const std::optional<PlayRequest> request = queue_.TakeOldest();
       if (!request) break;  // emptied by shutdown since we looked
       if (Interrupted()) continue;
-      tray_.SetTrayStatus(kTrayShowPlaying, 0);
+      tray_.SetTrayStatus(TrayState::MacroPlaying);
       if (!CopyRecord(*request)) continue;
       PlayCopiedRecord(request->cycles);
       // Whatever the macro left held down goes up, also when it ended early.
       keys_.Input().ClearKeyboardStatus();
     }
-    tray_.SetTrayStatus(kTrayShowStatus, 0);
+    tray_.SetTrayStatus(TrayState::Status);
     playing_ = false;
     if (quitRequested_) break;
-    sleeper_.SleepMs(kPlayerIdlePollMs);
+    waits_.SleepFor(kPlayerIdlePoll, {});
   }
-  tray_.SetTrayStatus(kTrayShowStatus, 0);
+  tray_.SetTrayStatus(TrayState::Status);
   playing_ = false;
   exited_ = true;
 }
@@ -104,12 +102,14 @@ void MacroPlayer::MacroPlayerThread() {
 bool MacroPlayer::CopyRecord(const PlayRequest& request) {
   // The only time the player holds the snapshot lock: one copy, so profile
   // activation never waits for a whole macro.
-  std::lock_guard lock(profiles_.SnapshotLock());
-  const MacroList& macros = profiles_.Snapshot().macros;
+  const SnapshotGuard held = profiles_.LockSnapshot();
+  const MacroList& macros = held.Snapshot().macros;
   // The list may have been replaced since the request was queued; a request
   // whose macro moved or went away is dropped rather than playing another.
-  if (request.position >= macros.size() || macros[request.position].Id() != request.macroId) return false;
-  playingRecord_ = macros[request.position];
+  if (!request.position || *request.position >= macros.size() || macros[*request.position].Id() != request.macroId) {
+    return false;
+  }
+  playingRecord_ = macros[*request.position];
   return true;
 }
 
@@ -121,7 +121,7 @@ void MacroPlayer::PlayCopiedRecord(std::uint16_t cycles) {
       const MacroAction action = playingRecord_.Action(i);
       keys_.SendKeyTransition(action.code, action.transition);
       // The delay follows its action, so the last one also spaces the cycles.
-      WaitInSlices(sleeper_, action.delay, quitRequested_, stopRequested_);
+      WaitInSlices(waits_, action.delay, quitRequested_, stopRequested_);
       if (Interrupted()) return;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
@@ -13,8 +14,8 @@
 #include "engine/keystroke_sender.h"
 #include "engine/play_queue.h"
 #include "model/macro_record.h"
-#include "ports/events.h"
-#include "ports/macro_playback.h"
+#include "ports/waits.h"
+#include "engine/macro_requests.h"
 #include "ports/tray_status.h"
 #include "profiles/profile_state.h"
 
@@ -22,30 +23,29 @@ namespace zentaric {
 
 // The grain of every wait in the player: the longest a stop or quit waits to
 // be seen while a delay runs.
-inline constexpr std::uint32_t kPlayerSliceMs = 15;
+inline constexpr std::chrono::milliseconds kPlayerSlice{15};
 // How often the idle thread looks at its queue.
-inline constexpr std::uint32_t kPlayerIdlePollMs = 50;
+inline constexpr std::chrono::milliseconds kPlayerIdlePoll{50};
 
 // Waits the delay in 15 ms slices, rounded up, and returns after the slice in
 // which quit or stop was raised.
-void WaitInSlices(Sleeper& sleeper, std::uint32_t milliseconds, const std::atomic<bool>& quit,
+void WaitInSlices(Waits& waits, std::uint32_t milliseconds, const std::atomic<bool>& quit,
                   const std::atomic<bool>& stop);
 
-class MacroPlayer final : public MacroPlayback {
+class MacroPlayer final : public MacroRequests {
  public:
   // openDevice runs at the top of every pass of the thread: it opens the
   // driver device (and with it the virtual keyboard) once it can.
   // requestMemory is where queued requests live.
   MacroPlayer(ProfileState& profiles, KeystrokeSender& keys, TrayStatus& tray, std::function<void()> openDevice,
-              Sleeper& sleeper, std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource());
+              Waits& waits, std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource());
   // Ends the thread if it still runs, as ShutdownMacroPlayer does.
   ~MacroPlayer() override;
   MacroPlayer(const MacroPlayer&) = delete;
   MacroPlayer& operator=(const MacroPlayer&) = delete;
 
-  // Queues the macro; cycles 0 play once, more than 9999 play 9999 times. With
-  // no memory for the request nothing is queued and nothing is said.
-  void PlayMacro(std::uint16_t macroId, std::uint16_t cycles, bool lockHeld) override;
+  // With no memory for the request nothing is queued and nothing is said.
+  void PlayMacro(const SnapshotGuard& held, std::uint16_t macroId, std::uint16_t cycles) override;
   // Ends the playing request, drops the queued ones and waits until the thread
   // is idle. Returns at once, releasing nothing, when nothing plays.
   void StopMacro() override;
@@ -72,7 +72,7 @@ class MacroPlayer final : public MacroPlayback {
   KeystrokeSender& keys_;
   TrayStatus& tray_;
   std::function<void()> openDevice_;
-  Sleeper& sleeper_;
+  Waits& waits_;
   PlayQueue queue_;
 
   std::atomic<bool> playing_{false};

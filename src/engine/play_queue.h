@@ -14,7 +14,9 @@ namespace zentaric {
 
 struct PlayRequest {
   std::uint16_t macroId = 0;
-  std::uint16_t position = 0;  // in the snapshot's list when queued; checked again before playing
+  // In the snapshot's list when queued (none: the snapshot did not hold the
+  // macro); checked again before playing.
+  std::optional<std::uint16_t> position;
   std::uint16_t cycles = 1;
   friend bool operator==(const PlayRequest&, const PlayRequest&) = default;
 };

@@ -4,7 +4,6 @@
 
 #include "engine/dispatcher.h"
 #include "model/key_tables.h"
-#include "model/le_bytes.h"
 
 namespace zentaric {
 
@@ -19,7 +18,7 @@ constexpr std::uint32_t kFunctionMaximize = 12;
 
 }  // namespace
 
-Dispatcher::AfterUnlock Dispatcher::RunAction(const KeyAssignment& record, bool isGKey) {
+Dispatcher::AfterUnlock Dispatcher::RunAction(const SnapshotGuard& held, const KeyAssignment& record, bool isGKey) {
   VirtualInput& input = sender_.Input();
   const std::uint32_t keyboard = sender_.Handles().KeyboardHandle();
   switch (record.type) {
@@ -28,10 +27,10 @@ Dispatcher::AfterUnlock Dispatcher::RunAction(const KeyAssignment& record, bool 
       if (isGKey) input.SendMakeCode(keyboard, static_cast<std::uint16_t>(record.value), 0);
       break;
     case ActionProgram:
-      SendAssignmentText(kUniFunc2StartProgram, record.value);
+      SendAssignmentText(held, utility_op::kRunPath, record.value);
       break;
     case ActionMacro:
-      player_.PlayMacro(static_cast<std::uint16_t>(record.value), record.aux, true);
+      player_.PlayMacro(held, static_cast<std::uint16_t>(record.value), record.aux);
       break;
     case ActionStopMacro:
       // Stopping here would wait for the player while we hold the snapshot
@@ -40,7 +39,7 @@ Dispatcher::AfterUnlock Dispatcher::RunAction(const KeyAssignment& record, bool 
       // caller repeats the stop once the lock is free.
       return AfterUnlock::StopMacro;
     case ActionText:
-      SendAssignmentText(kUniFunc2TypeText, record.value);
+      SendAssignmentText(held, utility_op::kTypeText, record.value);
       break;
     case ActionMultimedia: {
       if (record.value >= kMultimediaCount) break;
@@ -66,25 +65,17 @@ void Dispatcher::RunFunction(std::uint32_t number) {
     input.MouseWheel(number == kFunctionNarrowing ? -1 : 1);
     input.KeyUp(kVirtualKeyLeftControl, 1);
   } else if (number == kFunctionMinimize) {
-    sender_.Utilities().UniFunc(kUniFuncMinimize);
+    sender_.Utilities().UniFunc(utility_op::kMinimize);
   } else if (number == kFunctionMaximize) {
-    sender_.Utilities().UniFunc(kUniFuncMaximize);
+    sender_.Utilities().UniFunc(utility_op::kMaximize);
   }
 }
 
-void Dispatcher::SendAssignmentText(std::uint32_t operation, std::uint32_t offset) {
-  // Texts start on even offsets. A record from a damaged or foreign file may
-  // point outside the area or at a text with no NUL before its end: then
-  // there is no text to send, and nothing is sent.
-  const std::vector<std::uint8_t>& area = profiles_.Snapshot().textArea;
-  std::u16string text;
-  for (std::size_t at = offset & ~std::uint32_t{1}; at + 1 < area.size(); at += 2) {
-    const char16_t c = LoadU16(&area[at]);
-    if (c == 0) {
-      sender_.Utilities().UniFunc2(operation, text.c_str(), 0);
-      return;
-    }
-    text.push_back(c);
+void Dispatcher::SendAssignmentText(const SnapshotGuard& held, std::uint32_t operation, std::uint32_t offset) {
+  // A record from a damaged or foreign file may point outside the area: then
+  // there is no text, and nothing is started or typed.
+  if (const auto text = TextInArea(held.Snapshot().textArea, offset)) {
+    sender_.Utilities().UniFunc2(operation, text->c_str(), 0);
   }
 }
 

@@ -18,4 +18,15 @@ void MakeDefaultRecords(std::span<std::uint8_t, kRecordTableBytes> records) {
   }
 }
 
+RecordTableView DefaultRecordTable() {
+  // Made on first use and never freed: the key table may be sent from any
+  // thread until the process ends.
+  static const auto* const table = [] {
+    auto* records = new std::array<std::uint8_t, kRecordTableBytes>();
+    MakeDefaultRecords(*records);
+    return records;
+  }();
+  return *table;
+}
+
 }  // namespace zentaric

@@ -52,6 +52,8 @@ inline constexpr int kGKeyCount = 9;
 inline constexpr int kGKeyBankCount = 2;
 inline constexpr int kGKeySlotBase = 256;
 inline constexpr std::size_t kRecordTableBytes = kRecordCount * KeyAssignment::kSize;
+// The 2048 records as they lie in a profile block.
+using RecordTableView = std::span<const std::uint8_t, kRecordTableBytes>;
 
 constexpr int GKeySlot(int g, int bank) { return kGKeySlotBase + g + kGKeyCount * bank; }
 
@@ -64,6 +66,8 @@ inline constexpr std::array<std::uint16_t, kGKeyCount * kGKeyBankCount> GKeyCode
 // The records of a new profile: all zero except the G-key slots, whose aux
 // carries the slot's G-key code.
 void MakeDefaultRecords(std::span<std::uint8_t, kRecordTableBytes> records);
+// The same, made once: what every key does while no profile is published.
+RecordTableView DefaultRecordTable();
 KeyAssignment DefaultRecord(int recordNumber);
 
 }  // namespace zentaric

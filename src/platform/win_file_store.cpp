@@ -66,12 +66,12 @@ FileReadStatus WinFileStore::ReadWholeFile(const std::filesystem::path& path, st
   // Windows refuses write access to a read-only file, but Wine running as
   // root lets the open through (it maps the attribute to Unix modes, which
   // root ignores); the attribute is checked here as well so both agree.
-  UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return NothingThere(::GetLastError()) ? FileReadStatus::Missing : FileReadStatus::CannotOpen;
 
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info)) return FileReadStatus::CannotOpen;
+  if (!::GetFileInformationByHandle(file.Get(), &info)) return FileReadStatus::CannotOpen;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return FileReadStatus::CannotOpen;
   const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   if (size >= kReadLimit) return FileReadStatus::OutOfMemory;
@@ -88,7 +88,7 @@ FileReadStatus WinFileStore::ReadWholeFile(const std::filesystem::path& path, st
     const std::size_t left = bytes.size() - done;
     const DWORD want = left < kChunk ? static_cast<DWORD>(left) : kChunk;
     DWORD got = 0;
-    if (!::ReadFile(file.get(), bytes.data() + done, want, &got, nullptr)) return FileReadStatus::CannotOpen;
+    if (!::ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr)) return FileReadStatus::CannotOpen;
     if (got == 0) break;  // shrank since the size was taken: what is there is the whole file
     done += got;
   }
@@ -104,7 +104,7 @@ bool WinFileStore::ReplaceWholeFile(const std::filesystem::path& path, std::span
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
-    UniqueFileHandle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    UniqueHandle probe(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe) return false;
   } else if (!NothingThere(::GetLastError())) {
@@ -112,12 +112,12 @@ bool WinFileStore::ReplaceWholeFile(const std::filesystem::path& path, std::span
   }
 
   const std::filesystem::path temp = TempPathBeside(path);
-  UniqueFileHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   TempFileGuard guard(temp.wstring());
 
-  if (!WriteAll(file.get(), bytes)) return false;
-  if (!::FlushFileBuffers(file.get())) return false;
+  if (!WriteAll(file.Get(), bytes)) return false;
+  if (!::FlushFileBuffers(file.Get())) return false;
   if (!file.Close()) return false;
   if (!::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
   guard.Release();

@@ -1,26 +1,23 @@
-// EventPort and Sleeper over Win32 events, waits and Sleep.
+// The waiting port over Win32: events are the HANDLE values themselves (so
+// they can go into the driver's key table and its attach request unchanged),
+// waits are WaitForMultipleObjects with the caller's stop and deadline added
+// as two more handles, the clock is the performance counter.
 #pragma once
 
-#include "ports/events.h"
+#include "ports/waits.h"
 
 namespace zentaric {
 
-// Handles are the HANDLE values themselves, so they can go into the driver's
-// key table and its attach request unchanged.
-class WinEventPort final : public EventPort {
+class WinWaits final : public Waits {
  public:
-  // An event of that name that already exists is shared, as Windows does;
-  // an empty name makes an unnamed event.
+  WaitInstant Now() override;
   EventHandle CreateAutoResetEvent(std::u16string_view name) override;
+  void SignalEvent(EventHandle event) override;
   void CloseEvent(EventHandle event) override;
-  // An abandoned mutex or a bad handle in the set is Failed, as is an empty
-  // set or one of more than 64 handles.
-  WaitResult WaitAny(std::span<const EventHandle> events, std::uint32_t timeoutMs) override;
-};
-
-class WinSleeper final : public Sleeper {
- public:
-  void SleepMs(std::uint32_t ms) override;
+  // A bad handle in the set, an abandoned mutex, or a thread that cannot get
+  // its own stop event is Failed.
+  WaitResult WaitAnyUntil(std::span<const EventHandle> events, WaitInstant deadline, std::stop_token stop) override;
+  std::jthread StartWorker(std::function<void(std::stop_token)> body, WorkerPriority priority) override;
 };
 
 }  // namespace zentaric

@@ -1,19 +1,18 @@
-// Port: the macro player as the rest of the program drives it.
+// Port: the macro player as the profile store and the windows drive it.
+// Queueing a macro is the action engine's own business (it holds the
+// snapshot lock to find the macro), so it is not here.
 #pragma once
-
-#include <cstdint>
 
 namespace zentaric {
 
 class MacroPlayback {
  public:
   virtual ~MacroPlayback() = default;
-  // Queues the macro; lockHeld says the caller already holds the snapshot lock.
-  virtual void PlayMacro(std::uint16_t macroId, std::uint16_t cycles, bool lockHeld) = 0;
   // Returns once nothing plays; requests queued before the stop ended were
   // dropped (one queued right after may still play). Never call it while
   // holding the snapshot lock: the player may be waiting for it.
   virtual void StopMacro() = 0;
+  // True from the moment the player took a request until it is idle again.
   virtual bool IsMacroPlaying() const = 0;
 };
 

@@ -3,25 +3,37 @@
 // thread.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "profiles/profile_menu.h"
-#include "profiles/working_profile.h"
+#include "model/key_assignment.h"
 
 namespace zentaric {
 
-// The main window's Apply button: its command saves and publishes the
-// working profile.
-inline constexpr int kMainWindowApplyControl = 1006;
+struct ProfileMenuItem {
+  bool separator = false;
+  int command = 0;
+  std::u16string text;
+  friend bool operator==(const ProfileMenuItem&, const ProfileMenuItem&) = default;
+};
+
+struct ProfileMenu {
+  std::vector<ProfileMenuItem> items;
+  std::optional<int> checkedPosition;  // nullopt: the active profile has no item
+  std::u16string caption;              // for the main window's profile button
+  std::u16string tooltip;
+};
 
 class ProfileUi {
  public:
   virtual ~ProfileUi() = default;
 
-  // Redraws the key buttons from the freshly loaded profile. Called with the
-  // profile lock held: read `working` directly, never take the lock again.
-  // Its block is null only when memory ran out while loading.
-  virtual void RefreshKeyButtons(const WorkingProfile& working) = 0;
+  // Redraws the key buttons from the freshly loaded profile's records.
+  // Called with the profile lock held: never take it again here. No records
+  // only when memory ran out while loading.
+  virtual void RefreshKeyButtons(std::optional<RecordTableView> records) = 0;
   // Nothing is left unapplied in the main window: its Apply button is disabled.
   virtual void StateApplied() = 0;
 
@@ -29,8 +41,8 @@ class ProfileUi {
   virtual bool MainWindowHasUnappliedChanges() = 0;
   // False when the dialog is not open.
   virtual bool ProfileDialogHasUnappliedChanges() = 0;
-  // Sends the main window its Apply command (kMainWindowApplyControl) and
-  // returns once the Apply has run.
+  // Sends the main window its Apply command (the Apply button's) and returns
+  // once the Apply has run.
   virtual void SendApplyCommand() = 0;
 
   virtual bool IsProfileDialogOpen() = 0;

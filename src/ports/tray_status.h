@@ -1,16 +1,20 @@
-// Port: the tray icon's picture, as the worker threads switch it.
+// Port: the tray icon's picture as the macro player switches it.
 #pragma once
 
 namespace zentaric {
 
-inline constexpr int kTrayShowStatus = 0;   // icon 0: back to the status icon; else that icon becomes it
-inline constexpr int kTrayShowPlaying = 1;  // the macro-playing icon; the status icon is kept
+enum class TrayState {
+  Status,         // the icon that tells the driver's keyboard count
+  MacroPlaying,   // a macro is being played
+};
 
 class TrayStatus {
  public:
   virtual ~TrayStatus() = default;
-  // Called from worker threads without a lock; the tray makes the change one call.
-  virtual void SetTrayStatus(int mode, int icon) = 0;
+  // Called on the macro player's thread, only when the state changes. It
+  // must never wait for the user-interface thread (which may itself be
+  // waiting in StopMacro for the player): post, do not send.
+  virtual void SetTrayStatus(TrayState state) noexcept = 0;
 };
 
 }  // namespace zentaric

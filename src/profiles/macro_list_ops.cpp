@@ -16,62 +16,61 @@ const MacroRecord* FindById(const EditorMacroList& records, std::uint16_t id) {
 }  // namespace
 
 std::uint16_t GetMacroIdAt(ProfileState& state, int position) {
-  std::lock_guard lock(state.ProfileLock());
-  const MacroList& macros = state.Working().macros;
+  const WorkingGuard held = state.LockWorking();
+  const MacroList& macros = held.Working().macros;
   if (position < 0 || static_cast<std::size_t>(position) >= macros.size()) return 0;
   return macros[position].Id();
 }
 
-std::uint16_t FindSnapshotMacroIndex(ProfileState& state, std::uint16_t id, bool takeLock) {
-  std::unique_lock lock(state.SnapshotLock(), std::defer_lock);
-  if (takeLock) lock.lock();
-  const MacroList& macros = state.Snapshot().macros;
+std::optional<std::uint16_t> FindSnapshotMacroIndex(const SnapshotGuard& held, std::uint16_t id) {
+  const MacroList& macros = held.Snapshot().macros;
   for (std::size_t i = 0; i < macros.size(); ++i) {
     if (macros[i].Id() == id) return static_cast<std::uint16_t>(i);
   }
-  return 0;
+  return std::nullopt;
 }
 
-bool CommitMacroList(ProfileState& state, EditorMacroList& records) {
+bool CommitMacroList(ProfileState& state, EditorMacroList& records, const std::function<void()>& beforeAllocation) {
+  // Everything that can run out of memory happens before anything changes.
   MacroList committed;
   try {
+    if (beforeAllocation) beforeAllocation();
     committed.reserve(records.size());
+    for (const auto& record : records) {
+      if (record) committed.push_back(*record);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
 
-  {
-    std::lock_guard lock(state.ProfileLock());
-    WorkingProfile& working = state.Working();
-    if (working.block) {
-      for (int n = 0; n < kRecordCount; ++n) {
-        KeyAssignment record = working.block->Record(n);
-        if (record.type != ActionMacro) continue;
-        const std::uint16_t id = static_cast<std::uint16_t>(record.value & 0xFFFF);
-        if (id == 0) {
-          if (records.empty() || !records.front()) continue;
-          record.value = records.front()->Id();
-        } else {
-          // An id that now belongs to a macro born in this editor session
-          // once named a deleted macro: the key must not start playing the
-          // newcomer.
-          const MacroRecord* macro = FindById(records, id);
-          if (macro && macro->NewFlag() == 0) continue;
-          record.type = ActionDefault;
-        }
-        working.block->SetRecord(n, record);
+  // The repaired assignments and the new list go in together, so nobody
+  // ever sees assignments that name macros the list does not have yet.
+  const WorkingGuard held = state.LockWorking();
+  WorkingProfile& working = held.Working();
+  if (working.block) {
+    for (int n = 0; n < kRecordCount; ++n) {
+      KeyAssignment record = working.block->Record(n);
+      if (record.type != ActionMacro) continue;
+      const std::uint16_t id = static_cast<std::uint16_t>(record.value & 0xFFFF);
+      if (id == 0) {
+        if (records.empty() || !records.front()) continue;
+        record.value = records.front()->Id();
+      } else {
+        // An id that now belongs to a macro born in this editor session
+        // once named a deleted macro: the key must not start playing the
+        // newcomer.
+        const MacroRecord* macro = FindById(records, id);
+        if (macro && macro->NewFlag() == 0) continue;
+        record.type = ActionDefault;
       }
+      working.block->SetRecord(n, record);
     }
   }
-
   for (auto& record : records) {
-    if (!record) continue;
-    record->SetNewFlag(0);
-    committed.push_back(*record);
+    if (record) record->SetNewFlag(0);
   }
-
-  std::lock_guard lock(state.ProfileLock());
-  state.Working().macros = std::move(committed);
+  for (MacroRecord& record : committed) record.SetNewFlag(0);
+  working.macros = std::move(committed);
   return true;
 }
 
@@ -79,8 +78,8 @@ bool ConfirmMacroDelete(ProfileState& state, Prompt& prompt, const MacroRecord& 
   if (macro.NewFlag() == 1) return true;
   bool used = false;
   {
-    std::lock_guard lock(state.ProfileLock());
-    const WorkingProfile& working = state.Working();
+    const WorkingGuard held = state.LockWorking();
+    const WorkingProfile& working = held.Working();
     if (working.block) {
       for (int n = 0; n < kRecordCount && !used; ++n) {
         const KeyAssignment record = working.block->Record(n);

@@ -1,7 +1,6 @@
 #include "profiles/profile_activation.h"
 
 #include <memory>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -12,15 +11,15 @@ namespace {
 // With the snapshot empty the driver gets a table that passes every key: the
 // table it holds would go on swallowing keys whose actions nobody carries out
 // any more.
-void PassEveryKey(KeyTablePublisher& publisher) { publisher.SendKeyboardConfig(); }
+void PassEveryKey(KeyTablePublisher& publisher) { publisher.SendKeyboardConfig(DefaultRecordTable()); }
 
 }  // namespace
 
-bool ActivateWorkingProfile(ProfileState& state, KeyTablePublisher& publisher,
+bool ActivateWorkingProfile(const WorkingGuard& held, KeyTablePublisher& publisher,
                             const ActivationAllocationHook& beforeAllocation) {
-  std::lock_guard snapshotLock(state.SnapshotLock());
-  ActiveSnapshot& snapshot = state.Snapshot();
-  WorkingProfile& working = state.Working();
+  SnapshotGuard published = held.LockSnapshot();
+  ActiveSnapshot& snapshot = published.MutableSnapshot();
+  WorkingProfile& working = held.Working();
   // The previous snapshot goes first: whatever happens below, the engine
   // never acts on a profile that is no longer the working one.
   snapshot = ActiveSnapshot{};
@@ -56,11 +55,17 @@ bool ActivateWorkingProfile(ProfileState& state, KeyTablePublisher& publisher,
     return false;
   }
 
-  publisher.SendKeyboardConfig();
+  publisher.SendKeyboardConfig(snapshot.block->RecordTable());
   return true;
 }
 
-void ClearWorkingProfile(WorkingProfile& working) {
+bool SendPublishedKeyTable(ProfileState& state, KeyTablePublisher& publisher) {
+  const SnapshotGuard published = state.LockSnapshot();
+  return publisher.SendKeyboardConfig(published.Records().value_or(DefaultRecordTable()));
+}
+
+void ClearWorkingProfile(const WorkingGuard& held) {
+  WorkingProfile& working = held.Working();
   working.texts.ClearAll();
   MacroList().swap(working.macros);
   working.block.reset();

@@ -29,11 +29,16 @@ using ActivationAllocationHook = std::function<void(ActivationAllocation)>;
 // snapshot is then empty (no block, no macros, no texts), so the engine
 // carries out no stale actions, and the table sent passes every key, so no
 // key stays swallowed for an action that no longer runs.
-bool ActivateWorkingProfile(ProfileState& state, KeyTablePublisher& publisher,
+bool ActivateWorkingProfile(const WorkingGuard& working, KeyTablePublisher& publisher,
                             const ActivationAllocationHook& beforeAllocation = {});
 
-// Frees every text (total 0), the macro list and the block. The caller holds
-// the profile lock.
-void ClearWorkingProfile(WorkingProfile& working);
+// Sends the key table of what is published now (every key passing while
+// nothing is), under the snapshot lock: the key event thread once the key
+// events exist, the main window when the session comes back. True when the
+// driver took it.
+bool SendPublishedKeyTable(ProfileState& state, KeyTablePublisher& publisher);
+
+// Frees every text (total 0), the macro list and the block.
+void ClearWorkingProfile(const WorkingGuard& working);
 
 }  // namespace zentaric

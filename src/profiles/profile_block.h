@@ -68,6 +68,7 @@ class ProfileBlock {
   std::span<std::uint8_t, kRecordTableBytes> Records() {
     return std::span<std::uint8_t, kRecordTableBytes>(bytes.data() + kRecordsOffset, kRecordTableBytes);
   }
+  RecordTableView RecordTable() const { return RecordTableView(bytes.data() + kRecordsOffset, kRecordTableBytes); }
 
   std::uint32_t TotalSize() const { return LoadU32(&bytes[profile_header::kTotalSize]); }
   std::uint16_t MacroCount() const { return LoadU16(&bytes[profile_header::kMacroCount]); }

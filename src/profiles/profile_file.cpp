@@ -86,21 +86,10 @@ bool ParseProfileImage(std::span<const std::uint8_t> image, WorkingProfile& prof
 
     const std::span<const std::uint8_t> area(cursor, static_cast<std::size_t>(textBytes));
     auto texts = std::make_unique<AssignmentTextTable>();
-    std::u16string text;
     for (int n = 0; n < kRecordCount; ++n) {
       const KeyAssignment record = block->Record(n);
       if (!HasAssignmentText(record.type)) continue;
-      const std::size_t offset = record.value & ~std::uint32_t{1};
-      // An offset outside the area points at nothing: the record keeps no text.
-      if (offset >= area.size()) continue;
-      text.clear();
-      // Without a NUL inside the area the text ends where the area ends.
-      for (std::size_t i = offset; i + 1 < area.size(); i += 2) {
-        const char16_t c = LoadU16(&area[i]);
-        if (c == 0) break;
-        text.push_back(c);
-      }
-      texts->Set(n, text);
+      if (const auto text = TextInArea(area, record.value)) texts->Set(n, *text);
     }
 
     profile.block = std::move(block);

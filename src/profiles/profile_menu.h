@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ports/profile_ui.h"
+
 namespace zentaric {
 
 // -1 is the default profile (in memory only); 0, 1 and 2 are the user
@@ -29,20 +31,6 @@ inline constexpr int kLastProfileCommand = 9200;
 // The profile a menu command selects: 9000 the default profile, 9001 + n
 // profile n; nullopt for commands outside 9000 to 9200.
 std::optional<ProfileNumber> ProfileForMenuCommand(int command);
-
-struct ProfileMenuItem {
-  bool separator = false;
-  int command = 0;
-  std::u16string text;
-  friend bool operator==(const ProfileMenuItem&, const ProfileMenuItem&) = default;
-};
-
-struct ProfileMenu {
-  std::vector<ProfileMenuItem> items;
-  std::optional<int> checkedPosition;  // nullopt: the active profile has no item
-  std::u16string caption;              // for the main window's profile button
-  std::u16string tooltip;
-};
 
 // The default item, a separator and one item per user profile, the active
 // profile's item checked. A profile beyond the menu's items checks nothing

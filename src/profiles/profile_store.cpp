@@ -1,7 +1,5 @@
 #include "profiles/profile_store.h"
 
-#include <mutex>
-
 #include "profiles/profile_file.h"
 
 namespace zentaric {
@@ -41,10 +39,9 @@ bool ProfileStore::SetActiveProfile(ProfileNumber n) {
   return WriteIntSetting(settings_, kProfilesSection, kActiveProfileValue, n);
 }
 
-void ProfileStore::LoadDefaultInMemory() {
-  WorkingProfile& working = state_.Working();
-  zentaric::ClearWorkingProfile(working);
-  CreateDefaultProfile({}, true, 0, working, files_);
+void ProfileStore::LoadDefaultInMemory(const WorkingGuard& held) {
+  zentaric::ClearWorkingProfile(held);
+  CreateDefaultProfile({}, true, 0, held.Working(), files_);
 }
 
 bool ProfileStore::LoadActiveProfile(bool quiet) {
@@ -68,47 +65,45 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
     } else if (verdict == kProfileMissingOrInvalid) {
       // A file that is there but cannot be opened never gets here, so only
       // a missing, short or damaged file is replaced.
-      // Written as a file, the default leaves the working profile untouched,
-      // so no lock is needed yet.
-      if (CreateDefaultProfile(path, false, 1, state_.Working(), files_)) file = path;
+      // Written as a file, the default leaves the working profile as it is.
+      if (CreateDefaultProfile(path, false, 1, state_.LockWorking().Working(), files_)) file = path;
     }
   }
 
-  std::lock_guard profileLock(state_.ProfileLock());
-  WorkingProfile& working = state_.Working();
-  zentaric::ClearWorkingProfile(working);
+  const WorkingGuard held = state_.LockWorking();
+  WorkingProfile& working = held.Working();
+  zentaric::ClearWorkingProfile(held);
   // A file that passed its checks can still fail to read (it is shorter than
   // its header says, or memory ran out): the working profile is then the
   // default one rather than whatever the failed read left.
-  if (!file || !ReadProfileFile(*file, working, files_)) LoadDefaultInMemory();
-  const bool published = ActivateWorkingProfile();
-  ui_.RefreshKeyButtons(working);
+  if (!file || !ReadProfileFile(*file, working, files_)) LoadDefaultInMemory(held);
+  const bool published = ActivateWorkingProfile(held);
+  ui_.RefreshKeyButtons(working.block ? std::optional(working.block->RecordTable()) : std::nullopt);
   if (!quiet) ui_.StateApplied();
   return published;
 }
 
-bool ProfileStore::SaveActiveProfile(bool takeLock) {
+bool ProfileStore::SaveActiveProfile() { return SaveActiveProfile(state_.LockWorking()); }
+
+bool ProfileStore::SaveActiveProfile(const WorkingGuard& held) {
   const ProfileNumber active = GetActiveProfile();
   // The default profile lives in memory only, whatever may lie at $Profile0.
   if (active < 0) return false;
   const auto path = GetProfileFilePath(active);
   if (!path) return false;
-
-  std::unique_lock profileLock(state_.ProfileLock(), std::defer_lock);
-  if (takeLock) profileLock.lock();
   if (!files_.FileSize(*path)) return false;
-  return WriteProfileFile(*path, state_.Working(), files_);
+  return WriteProfileFile(*path, held.Working(), files_);
 }
 
-bool ProfileStore::ActivateWorkingProfile() {
-  return zentaric::ActivateWorkingProfile(state_, publisher_, allocationHook_);
+bool ProfileStore::ActivateWorkingProfile(const WorkingGuard& held) {
+  return zentaric::ActivateWorkingProfile(held, publisher_, allocationHook_);
 }
 
-bool ProfileStore::SwitchProfile(ProfileNumber n) {
+ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
   if (n >= kUserProfileCount) n = 0;
   if (ui_.IsCompositeEditorOpen()) {
     prompt_.Show(kCloseEditorBeforeSwitchMessage, PromptButtons::Ok);
-    return false;
+    return SwitchResult::Refused;
   }
 
   if (ui_.ProfileDialogHasUnappliedChanges() || ui_.MainWindowHasUnappliedChanges()) {
@@ -123,12 +118,12 @@ bool ProfileStore::SwitchProfile(ProfileNumber n) {
     if (ui_.IsProfileDialogOpen()) ui_.CheckProfileDialogRow(n);
   }
 
-  LoadActiveProfile(false);
+  const bool published = LoadActiveProfile(false);
   BuildProfileMenu(false);
-  return true;
+  return published ? SwitchResult::Switched : SwitchResult::SwitchedUnpublished;
 }
 
-void ProfileStore::ClearWorkingProfile() { zentaric::ClearWorkingProfile(state_.Working()); }
+void ProfileStore::ClearWorkingProfile(const WorkingGuard& held) { zentaric::ClearWorkingProfile(held); }
 
 void ProfileStore::BuildProfileMenu(bool create) {
   const ProfileMenu menu = MakeProfileMenu(GetActiveProfile());

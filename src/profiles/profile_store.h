@@ -54,16 +54,20 @@ class ProfileStore {
   bool LoadActiveProfile(bool quiet);
   // Writes the working profile to the active profile's file, but only when
   // that file already exists, so the default profile's changes stay in
-  // memory. takeLock false: the caller already holds the profile lock.
-  // Returns whether a file was written.
-  bool SaveActiveProfile(bool takeLock);
-  // Caller holds the profile lock.
-  bool ActivateWorkingProfile();
-  // Switches to profile n (3 and above mean profile 0). Returns false, having
-  // changed nothing, while the composite editor is open.
-  bool SwitchProfile(ProfileNumber n);
-  // Caller holds the profile lock.
-  void ClearWorkingProfile();
+  // memory. Returns whether a file was written. The first form takes the
+  // profile lock itself.
+  bool SaveActiveProfile();
+  bool SaveActiveProfile(const WorkingGuard& held);
+  bool ActivateWorkingProfile(const WorkingGuard& held);
+
+  enum class SwitchResult {
+    Refused,            // the composite editor is open: nothing changed
+    Switched,           // the profile is active and published
+    SwitchedUnpublished,  // active, but memory ran out publishing it: no key acts
+  };
+  // Switches to profile n (3 and above mean profile 0).
+  SwitchResult SwitchProfile(ProfileNumber n);
+  void ClearWorkingProfile(const WorkingGuard& held);
   // Fills the profile menu (a new one with create) and the profile button.
   void BuildProfileMenu(bool create);
 
@@ -71,7 +75,7 @@ class ProfileStore {
   void SetActivationAllocationHook(ActivationAllocationHook hook) { allocationHook_ = std::move(hook); }
 
  private:
-  void LoadDefaultInMemory();
+  void LoadDefaultInMemory(const WorkingGuard& held);
 
   SettingsStore& settings_;
   ProfileFolder& folder_;

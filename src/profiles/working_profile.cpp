@@ -37,4 +37,16 @@ std::vector<std::uint8_t> PackAssignmentTexts(ProfileBlock& block, const Assignm
   return area;
 }
 
+std::optional<std::u16string> TextInArea(std::span<const std::uint8_t> area, std::uint32_t offset) {
+  const std::size_t start = offset & ~std::uint32_t{1};
+  if (start >= area.size()) return std::nullopt;
+  std::u16string text;
+  for (std::size_t i = start; i + 1 < area.size(); i += 2) {
+    const char16_t c = LoadU16(&area[i]);
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
 }  // namespace zentaric

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +56,11 @@ struct ActiveSnapshot {
 // area (textTotal bytes; the bytes of texts not packed stay zero at the end).
 // A text that would run past the total is left out.
 std::vector<std::uint8_t> PackAssignmentTexts(ProfileBlock& block, const AssignmentTextTable& texts);
+
+// The text a record's value points at in a packed area: from the offset
+// rounded down to even, up to the first NUL, or to the area's end when none
+// follows (an odd last byte is no character). nullopt when the offset lies
+// outside the area: the record has no text.
+std::optional<std::u16string> TextInArea(std::span<const std::uint8_t> area, std::uint32_t offset);
 
 }  // namespace zentaric

@@ -25,7 +25,7 @@
 //   inject CODE                SendInput press and release of that key code
 //   drop-hook                  take the filter's hook away behind its back
 //   sync                       done once every key event signalled before it is
-//                              in the log (see KeyEventWatch)
+//                              in the log (see KeyEventLog)
 //   stop                       end the probe
 #include <windows.h>
 
@@ -46,10 +46,10 @@
 #include "device/filter_exports.h"
 #include "device/key_event_wait.h"
 #include "device/user_mode_filter_transport.h"
-#include "device/win/win_events.h"
 #include "device/win/win_library_loader.h"
 #include "outside/filter/key_filter.h"
-#include "profiles/profile_state.h"
+#include "platform/win_waits.h"
+#include "profiles/profile_block.h"
 #include "support/quiet_virtual_input.h"
 
 namespace zentaric {
@@ -151,9 +151,8 @@ std::optional<Assignment> ParseAssignment(const std::string& text) {
   return a;
 }
 
-void Apply(ProfileState& profiles, const Assignment& a) {
-  std::lock_guard lock(profiles.SnapshotLock());
-  profiles.Snapshot().block->SetRecord(KeyIndexFromCode(a.code), a.record);
+void Apply(ProfileBlock& records, const Assignment& a) {
+  records.SetRecord(KeyIndexFromCode(a.code), a.record);
 }
 
 void InjectKey(KeyCode code) {
@@ -175,16 +174,16 @@ void InjectKey(KeyCode code) {
 // that every event signalled so far is in the log, the probe signals the
 // last event (the release of a key no X keyboard has) itself, twice, waiting
 // for each: between the two, the wait has gone round all groups once more.
-class KeyEventWatch {
+class KeyEventLog {
  public:
   static constexpr int kSyncIndex = kDriverEntryCount - 1;
 
-  KeyEventWatch(const KeyEventHandles& handles, EventPort& events, Log& log)
+  KeyEventLog(const KeyEventHandles& handles, Waits& events, Log& log)
       : handles_(handles), events_(events), log_(log) {}
 
   void Run() {
     for (;;) {
-      const int index = WaitAnyKeyEvent(events_, handles_);
+      const int index = WaitAnyKeyEvent(events_, handles_, {});
       if (index < 0) {
         log_.Line("error key wait");
         return;
@@ -212,7 +211,7 @@ class KeyEventWatch {
 
  private:
   const KeyEventHandles handles_;
-  EventPort& events_;
+  Waits& events_;
   Log& log_;
   std::mutex mutex_;
   std::condition_variable syncSeen_;
@@ -250,38 +249,34 @@ int Run(int argc, char** argv) {
   Log log(logPath);
   if (!log.Ok()) return 1;
 
-  ProfileState profiles;
-  {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
-    ProfileBlock::MakeDefault(*profiles.Snapshot().block, 0);
-  }
-  for (const Assignment& a : assignments) Apply(profiles, a);
+  // The records the table is built from; only the command loop below touches them.
+  ProfileBlock records;
+  ProfileBlock::MakeDefault(records, 0);
+  for (const Assignment& a : assignments) Apply(records, a);
 
   HardenDllSearch();
   WinLibraryLoader loader;
   UserModeFilterTransport filterTransport(loader);
   LoggingTransport transport(filterTransport, log);
   NoVirtualInput virtualInput;
-  DriverChannel channel(transport, virtualInput, profiles, nullptr);
-  WinEventPort events;
-  WinSleeper sleeper;
+  DriverChannel channel(transport, virtualInput, nullptr);
+  WinWaits events;
 
   if (!channel.CreateKeyEvents(events)) {
     log.Line("error key events");
     return 1;
   }
-  if (sendTable) channel.SendKeyboardConfig();
+  if (sendTable) channel.SendKeyboardConfig(records.RecordTable());
   if (!channel.OpenDriverDevice()) {
     log.Line("error no filter");
     return 1;
   }
 
-  KeyEventWatch watch(channel.KeyEvents(), events, log);
+  KeyEventLog watch(channel.KeyEvents(), events, log);
   std::thread([&] { watch.Run(); }).detach();
 
   LoggingAttachHost host(log);
-  std::thread([&] { AttachWatchThread(channel, events, sleeper, host, std::stop_token{}); }).detach();
+  std::thread([&] { AttachWatchThread(channel, events, host, std::stop_token{}); }).detach();
   log.Line("ready");
 
   // Commands: complete lines appended to the file, each carried out once.
@@ -303,12 +298,12 @@ int Run(int argc, char** argv) {
       const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
       bool ok = true;
       if (verb == "send") {
-        channel.SendKeyboardConfig();
+        channel.SendKeyboardConfig(records.RecordTable());
       } else if (verb == "clear") {
         channel.ClearKeyboardConfig();
       } else if (verb == "assign") {
         const auto a = ParseAssignment(argument);
-        if (a) Apply(profiles, *a);
+        if (a) Apply(records, *a);
         ok = a.has_value();
       } else if (verb == "inject") {
         const auto code = ParseNumber(argument);

@@ -7,7 +7,10 @@
 #include "device/driver_channel.h"
 #include "device/driver_transport_chain.h"
 #include "support/recording_driver_transport.h"
-#include "support/virtual_time_events.h"
+#include "profiles/profile_activation.h"
+#include "profiles/profile_block.h"
+#include "support/counting_publisher.h"
+#include "support/virtual_clock.h"
 
 namespace zentaric {
 namespace {
@@ -17,23 +20,21 @@ const Bytes kSelector = {0x02, 0x00, 0x00, 0x00, 0x45, 0x0C, 0x00, 0x00, 0x11, 0
 
 class DriverChannelTest : public ::testing::Test {
  protected:
-  DriverChannelTest() {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
-    ProfileBlock::MakeDefault(*profiles.Snapshot().block, 0);
-  }
+  DriverChannelTest() { ProfileBlock::MakeDefault(block, 0); }
+
+  bool Send() { return channel.SendKeyboardConfig(block.RecordTable()); }
 
   testing::RecordingDriverTransport transport;
   testing::CountingVirtualInput input;
-  ProfileState profiles;
+  ProfileBlock block;
   int flagClears = 0;
-  DriverChannel channel{transport, input, profiles, [this] { ++flagClears; }};
+  DriverChannel channel{transport, input, [this] { ++flagClears; }};
 };
 
 TEST_F(DriverChannelTest, WithoutTheDriverNothingIsSent) {
   transport.present = false;
-  channel.SendKeyboardConfig();
-  channel.ClearKeyboardConfig();
+  EXPECT_FALSE(Send()) << "no table went out";
+  EXPECT_FALSE(channel.ClearKeyboardConfig());
   EXPECT_FALSE(channel.OpenDriverDevice());
   EXPECT_TRUE(transport.calls.empty());
   EXPECT_EQ(input.inits, 0);
@@ -60,8 +61,8 @@ TEST_F(DriverChannelTest, FailedInitLeavesTheHandlesAtZero) {
 }
 
 TEST_F(DriverChannelTest, SelectorPrecedesEveryRequest) {
-  channel.SendKeyboardConfig();
-  channel.ClearKeyboardConfig();
+  EXPECT_TRUE(Send());
+  EXPECT_TRUE(channel.ClearKeyboardConfig());
   channel.RegisterAttachEvent(0x88);
   ASSERT_EQ(transport.calls.size(), 6u);
   for (int i = 0; i < 6; i += 2) {
@@ -81,8 +82,8 @@ TEST_F(DriverChannelTest, SelectorPrecedesEveryRequest) {
 
 TEST_F(DriverChannelTest, RefusedSelectorSuppressesTheRequest) {
   transport.answers = {false, false, false};
-  channel.SendKeyboardConfig();
-  channel.ClearKeyboardConfig();
+  EXPECT_FALSE(Send());
+  EXPECT_FALSE(channel.ClearKeyboardConfig());
   const auto registration = channel.RegisterAttachEvent(0x88);
   ASSERT_EQ(transport.calls.size(), 3u);
   for (const auto& call : transport.calls) EXPECT_EQ(call.code, kDriverSelectRequest);
@@ -101,45 +102,59 @@ TEST_F(DriverChannelTest, AttachRegistrationReportsTheCount) {
   EXPECT_FALSE(r.count);
 }
 
-TEST_F(DriverChannelTest, BlockSentAfterTheEventsExistCarriesTheirHandles) {
-  testing::VirtualTimeEvents events;
-  channel.SendKeyboardConfig();
-  EXPECT_EQ(channel.LastKeyboardConfig().Entry(0).event, 0u) << "before the events exist";
-  ASSERT_TRUE(channel.CreateKeyEvents(events));
-  channel.SendKeyboardConfig();
-  const Bytes sent = transport.calls.back().in;
-  const KeyEventHandles handles = channel.KeyEvents();
-  ASSERT_EQ(events.names.size(), 230u);
-  for (int i = 0; i < kDriverEntryCount; ++i) {
-    EXPECT_EQ(events.names[handles[i]], KeyEventName(i));
-    EXPECT_EQ(LoadU64(&sent[i * 24 + 16]), SignExtendedHandle(handles[i])) << i;
-  }
-  EXPECT_EQ(events.names[handles[0]], u"Zentaric_Event_Main_01");
-  EXPECT_EQ(events.names[handles[229]], u"Zentaric_Event_Main_230");
+TEST_F(DriverChannelTest, RefusedTableOrClearIsReported) {
+  // Selector accepted, then the table (or the clear) refused.
+  transport.answers = {true, false, true, false};
+  EXPECT_FALSE(Send());
+  EXPECT_FALSE(channel.ClearKeyboardConfig());
+  EXPECT_EQ(transport.calls.size(), 4u);
 }
 
-TEST_F(DriverChannelTest, AssignmentsOfTheSnapshotReachTheDriver) {
-  {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block->SetRecord(0x1E, {ActionKey, 0, 0x30});
+TEST_F(DriverChannelTest, BlockSentAfterTheEventsExistCarriesTheirHandles) {
+  testing::VirtualClock events;
+  Send();
+  EXPECT_EQ(channel.LastKeyboardConfig().Entry(0).event, 0u) << "before the events exist";
+  ASSERT_TRUE(channel.CreateKeyEvents(events));
+  Send();
+  const Bytes sent = transport.calls.back().in;
+  const KeyEventHandles handles = channel.KeyEvents();
+  ASSERT_EQ(events.Names().size(), 230u);
+  for (int i = 0; i < kDriverEntryCount; ++i) {
+    EXPECT_EQ(events.NameOf(handles[i]), KeyEventName(i));
+    EXPECT_EQ(LoadU64(&sent[i * 24 + 16]), SignExtendedHandle(handles[i])) << i;
   }
-  channel.SendKeyboardConfig();
+  EXPECT_EQ(events.NameOf(handles[0]), u"Zentaric_Event_Main_01");
+  EXPECT_EQ(events.NameOf(handles[229]), u"Zentaric_Event_Main_230");
+}
+
+TEST_F(DriverChannelTest, TheRecordsItIsHandedReachTheDriver) {
+  block.SetRecord(0x1E, {ActionKey, 0, 0x30});
+  Send();
   const Bytes sent = transport.calls.back().in;
   EXPECT_EQ(sent[1], DriverReplace) << "entry 0 is A";
   EXPECT_EQ(LoadU16(&sent[8]), 0x30);
+}
 
-  // No snapshot (an activation that ran out of memory): every key passes.
+TEST(SendPublishedKeyTable, SendsThePublishedRecordsOrPassesEveryKeyWithoutThem) {
+  ProfileState profiles;
+  testing::CountingPublisher publisher;
+  std::vector<KeyAssignment> seen;
+  publisher.onSend = [&](RecordTableView records) { seen.push_back(KeyAssignment::Load(&records[0x1E * 8])); };
   {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block.reset();
+    SnapshotGuard held = profiles.LockSnapshot();
+    held.MutableSnapshot().block = std::make_unique<ProfileBlock>();
+    held.MutableSnapshot().block->SetRecord(0x1E, {ActionKey, 0, 0x30});
   }
-  channel.SendKeyboardConfig();
-  const Bytes fallback = transport.calls.back().in;
-  for (int i = 0; i < kDriverEntryCount; ++i) EXPECT_EQ(fallback[i * 24 + 1], DriverPass) << i;
+  EXPECT_TRUE(SendPublishedKeyTable(profiles, publisher));
+  // No snapshot (an activation that ran out of memory): every key passes.
+  profiles.LockSnapshot().MutableSnapshot().block.reset();
+  publisher.accept = false;
+  EXPECT_FALSE(SendPublishedKeyTable(profiles, publisher)) << "the driver's answer comes back";
+  EXPECT_EQ(seen, (std::vector<KeyAssignment>{{ActionKey, 0, 0x30}, {ActionDefault, 0, 0}}));
 }
 
 TEST_F(DriverChannelTest, FailedEventCreationKeepsNone) {
-  testing::VirtualTimeEvents events;
+  testing::VirtualClock events;
   events.failCreate = true;
   EXPECT_FALSE(channel.CreateKeyEvents(events));
   for (EventHandle h : channel.KeyEvents()) EXPECT_EQ(h, 0);
@@ -155,7 +170,7 @@ TEST_F(DriverChannelTest, ConcurrentOpenInitialisesOnce) {
       return testing::RecordingDriverTransport::Open();
     }
   } slow;
-  DriverChannel shared(slow, input, profiles, nullptr);
+  DriverChannel shared(slow, input, nullptr);
   constexpr int kThreads = 8;
   std::barrier start(kThreads);
   std::atomic<int> succeeded{0};

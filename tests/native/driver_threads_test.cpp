@@ -1,23 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "device/attach_watch.h"
 #include "device/driver_check.h"
 #include "device/key_event_wait.h"
 #include "support/recording_driver_transport.h"
-#include "support/virtual_time_events.h"
+#include "support/virtual_clock.h"
 
 namespace zentaric {
 namespace {
 
-using testing::VirtualTimeEvents;
+using testing::VirtualClock;
 
-std::vector<EventHandle> MakeEvents(VirtualTimeEvents& events, int n) {
+std::vector<EventHandle> MakeEvents(VirtualClock& clock, int n) {
   std::vector<EventHandle> handles;
-  for (int i = 0; i < n; ++i) handles.push_back(events.CreateAutoResetEvent(u"e"));
+  for (int i = 0; i < n; ++i) handles.push_back(clock.CreateAutoResetEvent(u"e"));
   return handles;
 }
 
-TEST(WaitAnyKeyEvent, GroupsOf64With15MsEach) {
+TEST(WaitAnyKeyEvent, GroupsOf62With15MsEach) {
   struct Case {
     std::vector<int> signalled;
     int expected;
@@ -26,85 +29,94 @@ TEST(WaitAnyKeyEvent, GroupsOf64With15MsEach) {
   const Case cases[] = {
       {{200}, 200, 45},   // three groups time out first
       {{5}, 5, 0},
-      {{229}, 229, 45},   // the last group holds the 38 left over
+      {{229}, 229, 45},   // the last group holds the 44 left over
       {{130, 10}, 10, 0}, // the first group wins
-      {{64}, 64, 15},
+      {{62}, 62, 15},
   };
   for (const auto& c : cases) {
-    VirtualTimeEvents events;
-    const auto handles = MakeEvents(events, 230);
-    for (int i : c.signalled) events.Signal(handles[i]);
-    EXPECT_EQ(WaitAnyKeyEvent(events, handles), c.expected);
-    EXPECT_EQ(events.now, c.elapsedMs) << c.expected;
-    for (auto t : events.waitTimeouts) EXPECT_EQ(t, 15u);
+    VirtualClock clock;
+    const auto handles = MakeEvents(clock, 230);
+    for (int i : c.signalled) clock.SignalEvent(handles[i]);
+    EXPECT_EQ(WaitAnyKeyEvent(clock, handles, {}), c.expected);
+    EXPECT_EQ(clock.NowMs(), c.elapsedMs) << c.expected;
+    for (const auto& w : clock.WaitLog()) EXPECT_EQ(w.forMs, 15u);
   }
 }
 
 TEST(WaitAnyKeyEvent, SweepsAgainUntilSomethingComes) {
-  VirtualTimeEvents events;
-  const auto handles = MakeEvents(events, 230);
-  events.Signal(handles[7]);
-  EXPECT_EQ(WaitAnyKeyEvent(events, handles), 7);
-  events.closed.insert(handles[100]);
-  EXPECT_EQ(WaitAnyKeyEvent(events, handles), -1) << "a failed wait ends the wait";
-  EXPECT_EQ(events.now, 15u);
-  EXPECT_EQ(events.waitTimeouts.size(), 3u) << "the signalled wait, one time-out, the failing group";
+  VirtualClock clock;
+  const auto handles = MakeEvents(clock, 230);
+  clock.SignalEvent(handles[7]);
+  EXPECT_EQ(WaitAnyKeyEvent(clock, handles, {}), 7);
+  clock.CloseEvent(handles[100]);
+  EXPECT_EQ(WaitAnyKeyEvent(clock, handles, {}), -1) << "a failed wait ends the wait";
+  EXPECT_EQ(clock.NowMs(), 15u);
+  EXPECT_EQ(clock.WaitLog().size(), 3u) << "the signalled wait, one time-out, the failing group";
 }
 
 class AttachWatchTest : public ::testing::Test, public AttachHost {
  protected:
   bool MainWindowReady() override { return ready; }
-  void ReportDriverKeyboardCount(std::uint32_t count) override { reports.emplace_back(events.now, count); }
-
-  void Run() {
-    std::stop_source stop;
-    events.stopWhenIdle = &stop;
-    AttachWatchThread(channel, events, events, *this, stop.get_token());
+  void ReportDriverKeyboardCount(std::uint32_t count) override {
+    reports.emplace_back(clock.NowMs(), count);
+    if (onReport) onReport();
   }
+
+  // Runs the watch on this thread until the stop at stopAtMs.
+  void Run(std::uint64_t stopAtMs) {
+    std::stop_source stop;
+    clock.StopAt(stopAtMs, stop);
+    AttachWatchThread(channel, clock, *this, stop.get_token());
+  }
+
+  static constexpr EventHandle kFirstAttachEvent = 0x40;  // the clock's first handle
 
   bool ready = true;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> reports;  // (when, count)
-  VirtualTimeEvents events;
+  std::function<void()> onReport;
+  VirtualClock clock;
   testing::RecordingDriverTransport transport;
   testing::CountingVirtualInput input;
-  ProfileState profiles;
-  DriverChannel channel{transport, input, profiles, nullptr};
+  DriverChannel channel{transport, input, nullptr};
 };
 
 TEST_F(AttachWatchTest, ReportsTheCountEachTimeTheDriverSignals) {
   transport.keyboardCount = 1;
-  events.endlessWaits = {true, true};
-  transport.answers = {true, true, true, true, true, true};
-  Run();
+  // The driver signals 10 ms after each report, twice.
+  onReport = [&] {
+    if (reports.size() <= 2) clock.SignalAt(clock.NowMs() + 10, kFirstAttachEvent);
+  };
+  Run(100);
   // Registration; a signal; re-registration with the new count; and so on.
-  ASSERT_GE(reports.size(), 3u);
-  for (auto& r : reports) EXPECT_EQ(r.second, 1u);
-  const auto attach = events.names.begin();
-  EXPECT_EQ(attach->second, u"Zentaric_Event__DevAtt2");
+  EXPECT_EQ(reports, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{0, 1}, {10, 1}, {20, 1}}));
+  EXPECT_EQ(clock.NameOf(kFirstAttachEvent), u"Zentaric_Event__DevAtt2");
   EXPECT_EQ(transport.calls[1].code, kDriverAttachRequest);
-  EXPECT_EQ(LoadU64(transport.calls[1].in.data()), SignExtendedHandle(attach->first));
+  EXPECT_EQ(LoadU64(transport.calls[1].in.data()), SignExtendedHandle(kFirstAttachEvent));
+  EXPECT_EQ(clock.NowMs(), 100u) << "the stop ended the endless wait at once";
 }
 
 TEST_F(AttachWatchTest, WaitsForTheDeviceAndTheWindow) {
   transport.present = false;
-  events.stopAfterMs = 1000;
-  Run();
+  Run(1000);
   EXPECT_TRUE(reports.empty());
-  ASSERT_GE(events.sleeps.size(), 10u);
-  for (auto& s : events.sleeps) EXPECT_EQ(s.second, 100u);
+  const auto sleeps = clock.Sleeps();
+  ASSERT_EQ(sleeps.size(), 10u);
+  for (auto& s : sleeps) EXPECT_EQ(s.second, 100u);
   EXPECT_TRUE(transport.calls.empty());
 }
 
 TEST_F(AttachWatchTest, FailedWaitCostsASecondAndANewEvent) {
-  events.endlessWaits = {false};
-  Run();
-  ASSERT_GE(events.sleeps.size(), 1u);
-  EXPECT_EQ(events.sleeps[0].second, 1000u);
-  EXPECT_EQ(events.names.size(), 2u) << "a new attach event";
-  const EventHandle first = events.names.begin()->first;
-  EXPECT_TRUE(events.closed.count(first)) << "the old one is not leaked";
+  clock.CloseAt(50, kFirstAttachEvent);  // the wait on it fails
+  Run(5000);
+  const auto sleeps = clock.Sleeps();
+  ASSERT_GE(sleeps.size(), 1u);
+  EXPECT_EQ(sleeps[0], (std::pair<std::uint64_t, std::uint64_t>{50, 1000}));
+  const auto names = clock.Names();
+  EXPECT_EQ(names.size(), 2u) << "a new attach event";
+  const EventHandle first = names.begin()->first;
+  EXPECT_TRUE(clock.IsClosed(first)) << "the old one is not leaked";
   // The re-registration after the pause names the new event.
-  const EventHandle second = std::next(events.names.begin())->first;
+  const EventHandle second = std::next(names.begin())->first;
   bool registeredNew = false;
   for (const auto& call : transport.calls) {
     if (call.code == kDriverAttachRequest && LoadU64(call.in.data()) == SignExtendedHandle(second)) registeredNew = true;
@@ -117,8 +129,7 @@ TEST_F(AttachWatchTest, RefusedRegistrationReportsZeroAndRetriesAfterAPause) {
   // stands); then both accepted.
   transport.answers = {true, false, false, true, true};
   transport.keyboardCount = 2;
-  events.endlessWaits = {};
-  Run();
+  Run(2500);
   ASSERT_GE(reports.size(), 3u);
   EXPECT_EQ(reports[0], (std::pair<std::uint64_t, std::uint32_t>{0, 0}));
   EXPECT_EQ(reports[1], (std::pair<std::uint64_t, std::uint32_t>{1000, 0})) << "a refused selector keeps 'not ok'";
@@ -129,14 +140,15 @@ class DriverCheckTest : public ::testing::Test, public DriverCheckHost {
  protected:
   bool MainWindowReady() override { return ready; }
   std::uint32_t DriverKeyboardCount() override { return driverCount; }
-  void ShowDriverMissingMessage() override { warnings.push_back(events.now); }
+  void ShowDriverMissingMessage() override { warnings.push_back(clock->NowMs()); }
   void StartDriverInstaller() override { ++installs; }
 
   void RunFor(std::uint64_t ms) {
+    clock = std::make_unique<VirtualClock>();
     std::stop_source stop;
-    events.stopWhenIdle = &stop;
-    events.stopAfterMs = ms;
-    DriverCheckThread([this] { return serviceCount; }, *this, events, stop.get_token());
+    clock->StopAt(ms, stop);
+    DriverCheckThread([this] { return serviceCount; }, *this, *clock, stop.get_token());
+    EXPECT_EQ(clock->NowMs(), ms) << "the stop ends the wait it comes in";
   }
 
   bool ready = true;
@@ -144,7 +156,7 @@ class DriverCheckTest : public ::testing::Test, public DriverCheckHost {
   std::uint32_t driverCount = 0;
   std::vector<std::uint64_t> warnings;
   int installs = 0;
-  VirtualTimeEvents events;
+  std::unique_ptr<VirtualClock> clock;
 };
 
 TEST_F(DriverCheckTest, WarnsOnlyWhenTheServiceSeesMoreKeyboards) {
@@ -161,7 +173,6 @@ TEST_F(DriverCheckTest, WarnsOnlyWhenTheServiceSeesMoreKeyboards) {
   for (const auto& c : cases) {
     warnings.clear();
     installs = 0;
-    events = VirtualTimeEvents();
     serviceCount = c.service;
     driverCount = c.driver;
     ready = c.ready;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <optional>
+
 #include "profiles/macro_list_ops.h"
 #include "support/recording_prompt.h"
 
@@ -9,9 +12,13 @@ namespace {
 class MacroListTest : public ::testing::Test {
  protected:
   MacroListTest() {
-    state.Working().block = std::make_unique<ProfileBlock>();
-    ProfileBlock::MakeDefault(*state.Working().block, 0);
+    Working().block = std::make_unique<ProfileBlock>();
+    ProfileBlock::MakeDefault(*Working().block, 0);
   }
+
+  // The test's single thread is the only one about: taking the lock for each
+  // look is enough.
+  WorkingProfile& Working() { return state.LockWorking().Working(); }
 
   // Macros already committed to the working profile, copied into an editor.
   EditorMacroList EditorWith(std::initializer_list<std::uint16_t> ids) {
@@ -24,8 +31,8 @@ class MacroListTest : public ::testing::Test {
     return list;
   }
 
-  void Set(int n, KeyAssignment r) { state.Working().block->SetRecord(n, r); }
-  KeyAssignment Get(int n) { return state.Working().block->Record(n); }
+  void Set(int n, KeyAssignment r) { Working().block->SetRecord(n, r); }
+  KeyAssignment Get(int n) { return Working().block->Record(n); }
 
   ProfileState state;
   testing::RecordingPrompt prompt;
@@ -48,7 +55,7 @@ TEST_F(MacroListTest, CommitRepairsPlayMacroAssignments) {
   EXPECT_EQ(Get(0x20), (KeyAssignment{ActionKey, 0, 7}));
   EXPECT_EQ(Get(600).type, ActionDefault);
 
-  const MacroList& macros = state.Working().macros;
+  const MacroList& macros = Working().macros;
   ASSERT_EQ(macros.size(), 2u);
   EXPECT_EQ(macros[0].Id(), 3);
   EXPECT_EQ(macros[1].Id(), 5);
@@ -65,7 +72,7 @@ TEST_F(MacroListTest, DeletedIdReusedInTheSameSessionDoesNotInheritKeys) {
   ASSERT_TRUE(CommitMacroList(state, editor));
   EXPECT_EQ(Get(0x1E).type, ActionDefault);
   for (const auto& m : editor) EXPECT_EQ(m->NewFlag(), 0) << "the editor's copies are committed too";
-  for (const auto& m : state.Working().macros) EXPECT_EQ(m.NewFlag(), 0);
+  for (const auto& m : Working().macros) EXPECT_EQ(m.NewFlag(), 0);
 }
 
 TEST_F(MacroListTest, EmptyListResetsEveryIdButZero) {
@@ -75,7 +82,7 @@ TEST_F(MacroListTest, EmptyListResetsEveryIdButZero) {
   ASSERT_TRUE(CommitMacroList(state, editor));
   EXPECT_EQ(Get(0x1E).type, ActionDefault);
   EXPECT_EQ(Get(0x30), (KeyAssignment{ActionMacro, 1, 0}));
-  EXPECT_TRUE(state.Working().macros.empty());
+  EXPECT_TRUE(Working().macros.empty());
 }
 
 TEST_F(MacroListTest, IdsSurviveRenamingAndReordering) {
@@ -92,17 +99,34 @@ TEST_F(MacroListTest, IdsSurviveRenamingAndReordering) {
   EXPECT_EQ(GetMacroIdAt(state, -1), 0);
 }
 
-TEST_F(MacroListTest, FindSnapshotMacroIndex) {
-  MacroList& snap = state.Snapshot().macros;
+TEST_F(MacroListTest, FindSnapshotMacroIndexTellsNotFoundFromTheFirstPosition) {
+  const SnapshotGuard held = state.LockSnapshot();
+  EXPECT_EQ(FindSnapshotMacroIndex(held, 4), std::nullopt) << "empty snapshot";
+  MacroList& snap = state.LockSnapshot().MutableSnapshot().macros;  // re-entrant, as the lock always was
   snap.resize(3);
   snap[0].SetId(9);
   snap[1].SetId(4);
   snap[2].SetId(4);
-  EXPECT_EQ(FindSnapshotMacroIndex(state, 4, true), 1);
-  EXPECT_EQ(FindSnapshotMacroIndex(state, 9, true), 0);
-  EXPECT_EQ(FindSnapshotMacroIndex(state, 5, true), 0);  // ambiguous by design: callers check the id
-  std::lock_guard held(state.SnapshotLock());
-  EXPECT_EQ(FindSnapshotMacroIndex(state, 4, false), 1);
+  EXPECT_EQ(FindSnapshotMacroIndex(held, 4), 1) << "the first of two";
+  EXPECT_EQ(FindSnapshotMacroIndex(held, 9), 0);
+  EXPECT_EQ(FindSnapshotMacroIndex(held, 5), std::nullopt);
+}
+
+TEST_F(MacroListTest, CommitOutOfMemoryChangesNothing) {
+  EditorMacroList first = EditorWith({3});
+  ASSERT_TRUE(CommitMacroList(state, first));
+  Set(0x1E, {ActionMacro, 1, 3});
+  Set(0x30, {ActionMacro, 1, 0});
+  EditorMacroList editor = EditorWith({5});
+  auto fresh = CreateMacroRecord(u"new", editor);
+  editor.push_back(std::move(fresh));
+
+  EXPECT_FALSE(CommitMacroList(state, editor, [] { throw std::bad_alloc(); }));
+  EXPECT_EQ(Get(0x1E), (KeyAssignment{ActionMacro, 1, 3})) << "no assignment repaired";
+  EXPECT_EQ(Get(0x30), (KeyAssignment{ActionMacro, 1, 0}));
+  ASSERT_EQ(Working().macros.size(), 1u);
+  EXPECT_EQ(Working().macros[0].Id(), 3);
+  EXPECT_EQ(editor.back()->NewFlag(), 1) << "the editor's copies keep their new flags for the next try";
 }
 
 TEST_F(MacroListTest, ConfirmMacroDeleteAsksOnlyForMacrosInUse) {
@@ -124,6 +148,8 @@ TEST_F(MacroListTest, ConfirmMacroDeleteAsksOnlyForMacrosInUse) {
   EXPECT_TRUE(ConfirmMacroDelete(state, prompt, used));
   ASSERT_EQ(prompt.shown.size(), 2u);
   EXPECT_EQ(prompt.shown[0], u"Detect some buttons setting point to the macro,  \n do need to delete this macro? ");
+  // Yes and No, and a stray Enter must not delete: No is the default.
+  EXPECT_EQ(prompt.buttonsShown, (std::vector<PromptButtons>{PromptButtons::YesNoDefaultNo, PromptButtons::YesNoDefaultNo}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ MacroRecord Macro(std::uint16_t id) {
 class ActivationTest : public ::testing::Test {
  protected:
   ActivationTest() {
-    WorkingProfile& w = state.Working();
+    WorkingProfile& w = Working();
     w.block = std::make_unique<ProfileBlock>();
     ProfileBlock::MakeDefault(*w.block, 1);
     w.block->SetRecord(0x30, {ActionProgram, 0, 777});  // stale offsets from an older layout
@@ -32,9 +32,11 @@ class ActivationTest : public ::testing::Test {
   }
 
   bool Activate(const ActivationAllocationHook& hook = {}) {
-    std::lock_guard lock(state.ProfileLock());
-    return ActivateWorkingProfile(state, publisher, hook);
+    return ActivateWorkingProfile(state.LockWorking(), publisher, hook);
   }
+  // One thread only here: a look under the lock is enough.
+  WorkingProfile& Working() { return state.LockWorking().Working(); }
+  const ActiveSnapshot& Snapshot() { return state.LockSnapshot().Snapshot(); }
 
   ProfileState state;
   testing::CountingPublisher publisher;
@@ -43,18 +45,22 @@ class ActivationTest : public ::testing::Test {
 TEST_F(ActivationTest, PublishesBlockMacrosAndPackedTexts) {
   bool lockedDuringSend = false;
   std::size_t areaDuringSend = 0;
-  publisher.onSend = [&] {
-    lockedDuringSend = testing::HeldElsewhere(state.SnapshotLock());
-    areaDuringSend = state.Snapshot().textArea.size();
+  bool workingLockedDuringSend = false;
+  publisher.onSend = [&](RecordTableView records) {
+    lockedDuringSend = testing::ProfileStateProbe::SnapshotLockHeld(state);
+    workingLockedDuringSend = testing::ProfileStateProbe::ProfileLockHeld(state);
+    areaDuringSend = Snapshot().textArea.size();
+    EXPECT_EQ(records.data(), Snapshot().block->RecordTable().data()) << "the snapshot's own records";
   };
   ASSERT_TRUE(Activate());
   EXPECT_EQ(publisher.sends, 1);
-  EXPECT_TRUE(lockedDuringSend) << "the key table goes out while the snapshot is locked";
+  EXPECT_TRUE(lockedDuringSend) << "the key table goes out while the snapshot is";
+  EXPECT_TRUE(workingLockedDuringSend);
   EXPECT_EQ(areaDuringSend, 64u) << "the snapshot is complete before the key table goes out";
 
-  const ActiveSnapshot& s = state.Snapshot();
+  const ActiveSnapshot& s = Snapshot();
   ASSERT_TRUE(s.block);
-  for (const ProfileBlock* block : {s.block.get(), state.Working().block.get()}) {
+  for (const ProfileBlock* block : {s.block.get(), Working().block.get()}) {
     EXPECT_EQ(block->Record(0x1E).value, 0u);
     EXPECT_EQ(block->Record(0x30).value, 22u);
   }
@@ -71,7 +77,7 @@ TEST_F(ActivationTest, PublishesBlockMacrosAndPackedTexts) {
   EXPECT_EQ(s.block->TextBytes(), 64u);
   EXPECT_EQ(s.block->TotalSize(), 16448u + 2 * 5120u + 64u);
   EXPECT_EQ(s.block->DefaultFlag(), 0) << "a published block never says it is a new default file";
-  EXPECT_EQ(state.Working().block->DefaultFlag(), 1) << "the working header is the file's business";
+  EXPECT_EQ(Working().block->DefaultFlag(), 1) << "the working header is the file's business";
 }
 
 constexpr ActivationAllocation kAllocations[] = {ActivationAllocation::Block, ActivationAllocation::Macros,
@@ -83,7 +89,9 @@ TEST_F(ActivationTest, OutOfMemoryLeavesAnEmptySnapshotAndSendsATableForIt) {
     ASSERT_TRUE(Activate());  // a full snapshot to begin with
     const int sendsBefore = publisher.sends;
     bool sentForAnEmptySnapshot = false;
-    publisher.onSend = [&] { sentForAnEmptySnapshot = state.Snapshot().block == nullptr; };
+    publisher.onSend = [&](RecordTableView records) {
+      sentForAnEmptySnapshot = Snapshot().block == nullptr && records.data() == DefaultRecordTable().data();
+    };
     std::vector<ActivationAllocation> asked;
     const bool published = Activate([&](ActivationAllocation what) {
       asked.push_back(what);
@@ -99,28 +107,29 @@ TEST_F(ActivationTest, OutOfMemoryLeavesAnEmptySnapshotAndSendsATableForIt) {
       if (a == failing) break;
     }
     EXPECT_EQ(asked, upToTheFailure) << "nothing is allocated after the failure";
-    const ActiveSnapshot& s = state.Snapshot();
+    const ActiveSnapshot& s = Snapshot();
     EXPECT_EQ(s.block, nullptr);
     EXPECT_TRUE(s.macros.empty());
     EXPECT_TRUE(s.textArea.empty());
-    EXPECT_EQ(state.Working().macros.size(), 2u) << "the working profile is kept for the next try";
-    EXPECT_EQ(state.Working().texts.Total(), 64u);
+    EXPECT_EQ(Working().macros.size(), 2u) << "the working profile is kept for the next try";
+    EXPECT_EQ(Working().texts.Total(), 64u);
   }
 }
 
 TEST_F(ActivationTest, WithoutAWorkingBlockNothingIsPublished) {
   ASSERT_TRUE(Activate());
-  state.Working().block.reset();
+  Working().block.reset();
   EXPECT_FALSE(Activate());
   EXPECT_EQ(publisher.sends, 2) << "the pass-everything table replaces the old one";
-  EXPECT_EQ(state.Snapshot().block, nullptr);
-  EXPECT_TRUE(state.Snapshot().macros.empty());
-  EXPECT_TRUE(state.Snapshot().textArea.empty());
+  EXPECT_EQ(Snapshot().block, nullptr);
+  EXPECT_TRUE(Snapshot().macros.empty());
+  EXPECT_TRUE(Snapshot().textArea.empty());
 }
 
 TEST_F(ActivationTest, ClearWorkingProfileFreesEverything) {
-  WorkingProfile& w = state.Working();
-  ClearWorkingProfile(w);
+  const WorkingGuard held = state.LockWorking();
+  WorkingProfile& w = held.Working();
+  ClearWorkingProfile(held);
   EXPECT_EQ(w.block, nullptr);
   EXPECT_TRUE(w.macros.empty());
   EXPECT_EQ(w.macros.capacity(), 0u);

@@ -57,10 +57,11 @@ class JournalPublisher : public KeyTablePublisher {
   explicit JournalPublisher(Journal& journal) : journal_(journal) {}
   int sends = 0;
   std::function<void()> onSend;
-  void SendKeyboardConfig() override {
+  bool SendKeyboardConfig(RecordTableView) override {
     ++sends;
     journal_.push_back("send");
     if (onSend) onSend();
+    return true;
   }
 
  private:
@@ -253,16 +254,17 @@ TEST(ProfileStore, LoadActiveProfileOutcomes) {
     if (c.active) r->SetActive(*c.active);
     // What an earlier load left: must not survive into the new profile.
     {
-      std::lock_guard lock(r->state.ProfileLock());
-      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
-      r->state.Working().texts.Set(0x40, u"left over");
+      const WorkingGuard held = r->state.LockWorking();
+      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), held.Working()));
+      held.Working().texts.Set(0x40, u"left over");
     }
     if (c.arrange) c.arrange(*r);
     const auto filesBefore = r->files.files;
 
     EXPECT_TRUE(r->store.LoadActiveProfile(true));
 
-    const WorkingProfile& w = r->state.Working();
+    const WorkingGuard held = r->state.LockWorking();
+    const WorkingProfile& w = held.Working();
     switch (c.loaded) {
       case Loaded::CreatedDefaultFile:
         ASSERT_TRUE(r->Has(Rig::File(c.file)));
@@ -289,11 +291,11 @@ TEST(ProfileStore, LoadActiveProfileOutcomes) {
     // Whatever was loaded is what the engine and the driver now see.
     EXPECT_EQ(r->publisher.sends, 1);
     EXPECT_EQ(r->ui.refreshes, 1);
-    std::lock_guard lock(r->state.SnapshotLock());
-    ASSERT_TRUE(r->state.Snapshot().block);
+    const SnapshotGuard published = held.LockSnapshot();
+    ASSERT_TRUE(published.Snapshot().block);
     EXPECT_TRUE(std::equal(w.block->bytes.begin() + 64, w.block->bytes.end(),
-                           r->state.Snapshot().block->bytes.begin() + 64));
-    EXPECT_EQ(r->state.Snapshot().macros.size(), w.macros.size());
+                           published.Snapshot().block->bytes.begin() + 64));
+    EXPECT_EQ(published.Snapshot().macros.size(), w.macros.size());
   }
 }
 
@@ -304,13 +306,15 @@ TEST(ProfileStore, LoadPublishesUnderBothLocksThenRefreshesThenReportsApplied) {
     r->files.files[Rig::File(0)] = MarkedProfileImage();
     bool bothLockedAtSend = false;
     r->publisher.onSend = [&] {
-      bothLockedAtSend = testing::HeldElsewhere(r->state.ProfileLock()) && testing::HeldElsewhere(r->state.SnapshotLock());
+      bothLockedAtSend = testing::ProfileStateProbe::ProfileLockHeld(r->state) &&
+                         testing::ProfileStateProbe::SnapshotLockHeld(r->state);
     };
     bool profileLockedAtRefresh = false;
     bool refreshSawTheProfile = false;
-    r->ui.onRefresh = [&](const WorkingProfile& w) {
-      profileLockedAtRefresh = testing::HeldElsewhere(r->state.ProfileLock());
-      refreshSawTheProfile = IsMarkedProfile(w);
+    r->ui.onRefresh = [&](std::optional<RecordTableView> records) {
+      profileLockedAtRefresh = testing::ProfileStateProbe::ProfileLockHeld(r->state);
+      const Bytes image = MarkedProfileImage();
+      refreshSawTheProfile = records && std::equal(records->begin(), records->end(), image.begin() + 64);
     };
 
     EXPECT_TRUE(r->store.LoadActiveProfile(quiet));
@@ -318,7 +322,7 @@ TEST(ProfileStore, LoadPublishesUnderBothLocksThenRefreshesThenReportsApplied) {
     EXPECT_TRUE(profileLockedAtRefresh);
     EXPECT_TRUE(refreshSawTheProfile);
     EXPECT_EQ(r->journal, (quiet ? Journal{"send", "refresh"} : Journal{"send", "refresh", "applied"}));
-    EXPECT_FALSE(testing::HeldElsewhere(r->state.ProfileLock())) << "released at the end";
+    EXPECT_FALSE(testing::ProfileStateProbe::ProfileLockHeld(r->state)) << "released at the end";
   }
 }
 
@@ -330,8 +334,8 @@ TEST(ProfileStore, LoadThatCannotPublishSaysSo) {
   });
   EXPECT_FALSE(r->store.LoadActiveProfile(false));
   EXPECT_EQ(r->publisher.sends, 1) << "a table that passes every key";
-  EXPECT_TRUE(IsMarkedProfile(r->state.Working())) << "loaded, so a later Apply can publish it";
-  EXPECT_EQ(r->state.Snapshot().block, nullptr);
+  EXPECT_TRUE(IsMarkedProfile(r->state.LockWorking().Working())) << "loaded, so a later Apply can publish it";
+  EXPECT_EQ(r->state.LockSnapshot().Snapshot().block, nullptr);
   EXPECT_EQ(r->journal, (Journal{"send", "refresh", "applied"}));
 }
 
@@ -360,15 +364,15 @@ TEST(ProfileStore, SaveWritesOnlyAnExistingUserProfileFile) {
     auto r = MakeRig();
     r->SetActive(c.active);
     {
-      std::lock_guard lock(r->state.ProfileLock());
-      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
+      const WorkingGuard held = r->state.LockWorking();
+      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), held.Working()));
     }
     if (c.arrange) c.arrange(*r);
     const auto filesBefore = r->files.files;
     bool lockedWhileWriting = false;
-    r->files.onReplace = [&] { lockedWhileWriting = testing::HeldElsewhere(r->state.ProfileLock()); };
+    r->files.onReplace = [&] { lockedWhileWriting = testing::ProfileStateProbe::ProfileLockHeld(r->state); };
 
-    EXPECT_EQ(r->store.SaveActiveProfile(true), c.written.has_value());
+    EXPECT_EQ(r->store.SaveActiveProfile(), c.written.has_value());
     if (c.written) {
       EXPECT_TRUE(lockedWhileWriting);
       WorkingProfile back;
@@ -385,9 +389,9 @@ TEST(ProfileStore, SaveWritesOnlyAnExistingUserProfileFile) {
 TEST(ProfileStore, SaveInsideTheCallersLock) {
   auto r = MakeRig();
   r->files.files[Rig::File(0)] = Bytes(100, 0);
-  std::lock_guard lock(r->state.ProfileLock());
-  ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
-  EXPECT_TRUE(r->store.SaveActiveProfile(false));
+  const WorkingGuard held = r->state.LockWorking();
+  ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), held.Working()));
+  EXPECT_TRUE(r->store.SaveActiveProfile(held));
   EXPECT_EQ(r->files.files.at(Rig::File(0)), MarkedProfileImage());
 }
 
@@ -404,7 +408,7 @@ TEST(ProfileStore, SwitchSetsTheProfileLoadsItAndRebuildsTheMenu) {
     SCOPED_TRACE(c.requested);
     auto r = MakeRig();
     r->SetActive(u"2");
-    EXPECT_TRUE(r->store.SwitchProfile(c.requested));
+    EXPECT_EQ(r->store.SwitchProfile(c.requested), ProfileStore::SwitchResult::Switched);
     EXPECT_EQ(r->Active(), c.stored);
     EXPECT_EQ(r->journal, (Journal{"set ACTIVE=" + Utf8FromUtf16(c.stored), "send", "refresh", "applied",
                                    "menu rebuild", "button " + c.caption}));
@@ -419,7 +423,7 @@ TEST(ProfileStore, SwitchWhileTheEditorIsOpenChangesNothing) {
   r->ui.editorOpen = true;
   r->ui.mainWindowUnapplied = true;
   r->playback.playing = true;
-  EXPECT_FALSE(r->store.SwitchProfile(1));
+  EXPECT_EQ(r->store.SwitchProfile(1), ProfileStore::SwitchResult::Refused);
   EXPECT_EQ(r->prompt.shown, std::vector<std::u16string>{u"当快速切换情景模式时，您首先必须关闭编辑对话框."});
   EXPECT_EQ(r->prompt.buttonsShown, std::vector<PromptButtons>{PromptButtons::Ok});
   EXPECT_EQ(r->Active(), u"0");
@@ -436,16 +440,17 @@ TEST(ProfileStore, SwitchStopsAPlayingMacroBeforeTheNewProfileIsLoaded) {
   bool locksFreeAtStop = false;
   r->playback.onStop = [&] {
     r->journal.push_back("stop");
-    locksFreeAtStop = !testing::HeldElsewhere(r->state.ProfileLock()) && !testing::HeldElsewhere(r->state.SnapshotLock());
+    locksFreeAtStop = !testing::ProfileStateProbe::ProfileLockHeld(r->state) &&
+                      !testing::ProfileStateProbe::SnapshotLockHeld(r->state);
   };
-  ASSERT_TRUE(r->store.SwitchProfile(1));
+  ASSERT_EQ(ProfileStore::SwitchResult::Switched, r->store.SwitchProfile(1));
   EXPECT_TRUE(locksFreeAtStop) << "the player may be waiting for the snapshot lock";
   EXPECT_EQ(r->journal, (Journal{"set ACTIVE=1", "stop", "prompt 切换情景模式会自动停止宏播放!", "send", "refresh",
                                  "applied", "menu rebuild", "button $Profile2"}));
   EXPECT_EQ(r->prompt.buttonsShown, std::vector<PromptButtons>{PromptButtons::Ok});
 
   r->journal.clear();
-  ASSERT_TRUE(r->store.SwitchProfile(2));
+  ASSERT_EQ(ProfileStore::SwitchResult::Switched, r->store.SwitchProfile(2));
   EXPECT_EQ(std::count(r->journal.begin(), r->journal.end(), "stop"), 0) << "nothing plays any more";
   EXPECT_EQ(r->prompt.shown.size(), 1u);
 }
@@ -474,12 +479,12 @@ TEST(ProfileStore, SwitchWithUnappliedChangesAsksFirst) {
     r->prompt.answers = {c.answer};
     // The main window's Apply: save the edited profile to the active file.
     {
-      std::lock_guard lock(r->state.ProfileLock());
-      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), r->state.Working()));
+      const WorkingGuard held = r->state.LockWorking();
+      ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), held.Working()));
     }
-    r->ui.onApplyCommand = [&] { r->store.SaveActiveProfile(true); };
+    r->ui.onApplyCommand = [&] { r->store.SaveActiveProfile(); };
 
-    ASSERT_TRUE(r->store.SwitchProfile(1));
+    ASSERT_EQ(ProfileStore::SwitchResult::Switched, r->store.SwitchProfile(1));
     EXPECT_EQ(r->prompt.shown, std::vector<std::u16string>{u"Save this scene mode setting?? "});
     EXPECT_EQ(r->prompt.buttonsShown, std::vector<PromptButtons>{PromptButtons::YesNoDefaultNo});
     ASSERT_GE(r->journal.size(), 3u);
@@ -493,7 +498,7 @@ TEST(ProfileStore, SwitchWithUnappliedChangesAsksFirst) {
     }
     EXPECT_EQ(std::count(r->journal.begin(), r->journal.end(), "check-row 1"), 0);
     EXPECT_EQ(r->Active(), u"1");
-    EXPECT_TRUE(IsFreshDefault(r->state.Working(), 1)) << "profile 2 is loaded either way";
+    EXPECT_TRUE(IsFreshDefault(r->state.LockWorking().Working(), 1)) << "profile 2 is loaded either way";
   }
 }
 
@@ -502,7 +507,7 @@ TEST(ProfileStore, SwitchChecksTheRowOfAnOpenProfileDialog) {
     SCOPED_TRACE(dialogOpen ? "dialog open" : "dialog closed");
     auto r = MakeRig();
     r->ui.profileDialogOpen = dialogOpen;
-    ASSERT_TRUE(r->store.SwitchProfile(2));
+    ASSERT_EQ(ProfileStore::SwitchResult::Switched, r->store.SwitchProfile(2));
     ASSERT_GE(r->journal.size(), 2u);
     Journal head(r->journal.begin(), r->journal.begin() + 2);
     if (dialogOpen) {

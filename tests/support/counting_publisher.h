@@ -11,10 +11,12 @@ namespace zentaric::testing {
 class CountingPublisher : public KeyTablePublisher {
  public:
   int sends = 0;
-  std::function<void()> onSend;
-  void SendKeyboardConfig() override {
+  bool accept = true;
+  std::function<void(RecordTableView)> onSend;
+  bool SendKeyboardConfig(RecordTableView records) override {
     ++sends;
-    if (onSend) onSend();
+    if (onSend) onSend(records);
+    return accept;
   }
 };
 

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "ports/macro_playback.h"
+#include "engine/macro_requests.h"
 
 namespace zentaric::testing {
 
-class FakeMacroPlayback : public MacroPlayback {
+class FakeMacroPlayback : public MacroRequests {
  public:
   std::atomic<bool> playing{false};
   // Runs inside StopMacro (for example to check which locks its caller holds).
   std::function<void()> onStop;
 
-  void PlayMacro(std::uint16_t macroId, std::uint16_t cycles, bool lockHeld) override {
+  // The guard proves the snapshot lock is held: there is no other way to call.
+  void PlayMacro(const SnapshotGuard&, std::uint16_t macroId, std::uint16_t cycles) override {
     std::lock_guard lock(mutex_);
-    calls_.push_back("play " + std::to_string(macroId) + " x" + std::to_string(cycles) +
-                     (lockHeld ? " locked" : " unlocked"));
+    calls_.push_back("play " + std::to_string(macroId) + " x" + std::to_string(cycles));
   }
   void StopMacro() override {
     if (onStop) onStop();

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "profiles/profile_state.h"
+
 namespace zentaric::testing {
 
 template <class Mutex>
@@ -23,5 +25,11 @@ template <class Mutex>
 bool HeldElsewhere(Mutex& mutex) {
   return !FreeForOtherThreads(mutex);
 }
+
+// The profile state's two locks, as seen from another thread.
+struct ProfileStateProbe {
+  static bool ProfileLockHeld(ProfileState& state) { return HeldElsewhere(state.profileLock_); }
+  static bool SnapshotLockHeld(ProfileState& state) { return HeldElsewhere(state.snapshotLock_); }
+};
 
 }  // namespace zentaric::testing

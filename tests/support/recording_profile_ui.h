@@ -23,7 +23,7 @@ class RecordingProfileUi : public ProfileUi {
   bool profileDialogOpen = false;
   bool profileDialogUnapplied = false;
   // Run inside the calls, for tests that look at locks or at the profile.
-  std::function<void(const WorkingProfile&)> onRefresh;
+  std::function<void(std::optional<RecordTableView>)> onRefresh;
   std::function<void()> onApplyCommand;
 
   int refreshes = 0;
@@ -32,10 +32,10 @@ class RecordingProfileUi : public ProfileUi {
   std::u16string caption;
   std::u16string tooltip;
 
-  void RefreshKeyButtons(const WorkingProfile& working) override {
+  void RefreshKeyButtons(std::optional<RecordTableView> records) override {
     ++refreshes;
     journal_.push_back("refresh");
-    if (onRefresh) onRefresh(working);
+    if (onRefresh) onRefresh(records);
   }
   void StateApplied() override { journal_.push_back("applied"); }
   bool IsCompositeEditorOpen() override { return editorOpen; }

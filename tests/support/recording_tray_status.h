@@ -1,5 +1,5 @@
 // A tray that writes every status change into a call log, in order with the
-// keys: "tray 1 0" (playing icon), "tray 0 0" (back to the status icon).
+// keys: "tray playing", "tray status" (back to the status icon).
 #pragma once
 
 #include <string>
@@ -12,8 +12,8 @@ namespace zentaric::testing {
 class RecordingTrayStatus : public TrayStatus {
  public:
   explicit RecordingTrayStatus(CallLog& log) : log_(log) {}
-  void SetTrayStatus(int mode, int icon) override {
-    log_.Add("tray " + std::to_string(mode) + " " + std::to_string(icon));
+  void SetTrayStatus(TrayState state) noexcept override {
+    log_.Add(state == TrayState::MacroPlaying ? "tray playing" : "tray status");
   }
 
  private:

@@ -23,8 +23,8 @@
 #include "device/key_event_wait.h"
 #include "device/outside_libraries.h"
 #include "device/win/win_driver_transport.h"
-#include "device/win/win_events.h"
 #include "device/win/win_library_loader.h"
+#include "platform/win_waits.h"
 #include "support/quiet_virtual_input.h"
 
 namespace zentaric {
@@ -119,9 +119,8 @@ std::wstring KeyEventWideName(int number) {
 TEST(WinKeyEvents, CreateKeyEventsMakesTheNamedAutoResetEventsInEntryOrder) {
   FakeTransport transport;
   FakeVirtualInput input;
-  ProfileState profiles;
-  DriverChannel channel(transport, input, profiles, [] {});
-  WinEventPort events;
+  DriverChannel channel(transport, input, [] {});
+  WinWaits events;
   ASSERT_TRUE(channel.CreateKeyEvents(events));
   const KeyEventHandles handles = channel.KeyEvents();
 
@@ -154,9 +153,9 @@ TEST(WinKeyEvents, CreateKeyEventsMakesTheNamedAutoResetEventsInEntryOrder) {
   }
 }
 
-TEST(WinEventPort, NamesReachWin32AsTheSameUtf16) {
+TEST(WinWaits, NamesReachWin32AsTheSameUtf16) {
   // Outside the BMP too: a surrogate pair must pass through as two units.
-  WinEventPort events;
+  WinWaits events;
   const EventHandle created = events.CreateAutoResetEvent(u"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600");
   ASSERT_NE(created, 0);
   Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600"));
@@ -195,14 +194,14 @@ class EventSet {
     closed_.push_back(handles[i]);
   }
 
-  WinEventPort port;
+  WinWaits port;
   std::vector<EventHandle> handles;
 
  private:
   std::vector<EventHandle> closed_;
 };
 
-TEST(WinEventPort, WaitAnyReportsTheLowestSignalledIndex) {
+TEST(WinWaits, WaitAnyReportsTheLowestSignalledIndex) {
   struct Case {
     const char* what;
     std::size_t count;
@@ -214,12 +213,12 @@ TEST(WinEventPort, WaitAnyReportsTheLowestSignalledIndex) {
       {"nothing signalled", 5, {}, WaitResult::TimedOut, -1},
       {"one", 5, {3}, WaitResult::Signalled, 3},
       {"two: the lower wins", 5, {4, 1}, WaitResult::Signalled, 1},
-      {"last of a full group", 64, {63}, WaitResult::Signalled, 63},
+      {"last of a full group", kMaxWaitEvents, {kMaxWaitEvents - 1}, WaitResult::Signalled, kMaxWaitEvents - 1},
   };
   for (const Case& c : cases) {
     EventSet set(c.count);
     for (std::size_t i : c.signalled) set.Signal(i);
-    const WaitResult r = set.port.WaitAny(set.handles, 0);
+    const WaitResult r = set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(0), {});
     EXPECT_EQ(r.kind, c.kind) << c.what;
     if (c.kind == WaitResult::Signalled) {
       EXPECT_EQ(r.index, c.index) << c.what;
@@ -227,30 +226,32 @@ TEST(WinEventPort, WaitAnyReportsTheLowestSignalledIndex) {
   }
 }
 
-TEST(WinEventPort, WaitAnyTimesOutAfterItsTimeout) {
+TEST(WinWaits, WaitAnyTimesOutAfterItsTimeout) {
   EventSet set(3);
   const double start = NowMs();
-  const WaitResult r = set.port.WaitAny(set.handles, 30);
+  const WaitResult r = set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(30), {});
   const double elapsed = NowMs() - start;
   EXPECT_EQ(r.kind, WaitResult::TimedOut);
   EXPECT_GE(elapsed, 25.0);
   EXPECT_LT(elapsed, 500.0);
 }
 
-TEST(WinEventPort, WaitAnyFailsOnWhatItCannotWaitFor) {
-  WinEventPort port;
-  EXPECT_EQ(port.WaitAny({}, 0).kind, WaitResult::Failed) << "empty set";
+TEST(WinWaits, WaitAnyFailsOnWhatItCannotWaitFor) {
+  WinWaits port;
+  EXPECT_EQ(port.WaitAnyUntil({}, kNoDeadline, {}).kind, WaitResult::Failed) << "nothing could ever end it";
 
   {
-    EventSet set(65);
+    EventSet set(kMaxWaitEvents + 1);
     set.Signal(0);
-    EXPECT_EQ(set.port.WaitAny(set.handles, 0).kind, WaitResult::Failed) << "more than 64";
+    EXPECT_EQ(set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(0), {}).kind, WaitResult::Failed)
+        << "more than the port's limit";
   }
   {
     EventSet set(4);
     set.CloseBehindTheSet(2);
     set.Signal(3);
-    EXPECT_EQ(set.port.WaitAny(set.handles, 0).kind, WaitResult::Failed) << "a closed handle";
+    EXPECT_EQ(set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(0), {}).kind, WaitResult::Failed)
+        << "a closed handle";
   }
   {
     // A mutex whose owner thread ended without releasing it: the wait
@@ -261,14 +262,15 @@ TEST(WinEventPort, WaitAnyFailsOnWhatItCannotWaitFor) {
     ASSERT_NE(mutex.h, nullptr);
     EventSet set(2);
     const EventHandle handles[] = {set.handles[0], reinterpret_cast<EventHandle>(mutex.h), set.handles[1]};
-    EXPECT_EQ(set.port.WaitAny(handles, 0).kind, WaitResult::Failed) << "an abandoned mutex";
+    EXPECT_EQ(set.port.WaitAnyFor(handles, std::chrono::milliseconds(0), {}).kind, WaitResult::Failed)
+        << "an abandoned mutex";
   }
 }
 
-TEST(WinSleeper, SleepsTheGivenTime) {
-  WinSleeper sleeper;
+TEST(WinWaits, SleepsTheGivenTime) {
+  WinWaits waits;
   const double start = NowMs();
-  sleeper.SleepMs(30);
+  EXPECT_TRUE(waits.SleepFor(std::chrono::milliseconds(30), {}));
   const double elapsed = NowMs() - start;
   EXPECT_GE(elapsed, 25.0);
   EXPECT_LT(elapsed, 500.0);
@@ -289,10 +291,10 @@ TEST(WinKeyEventWait, Event200IsFoundAfterThreeGroupTimeouts) {
   for (int run = 0; run < 20; ++run) {
     set.Signal(200);
     const double start = NowMs();
-    const int index = WaitAnyKeyEvent(set.port, set.handles);
+    const int index = WaitAnyKeyEvent(set.port, set.handles, {});
     const double elapsed = NowMs() - start;
     ASSERT_EQ(index, 200) << "run " << run;
-    // Three groups of 64 at 15 ms each come first; the window is wide so a
+    // Three groups at 15 ms each come first; the window is wide so a
     // busy machine does not fail it.
     EXPECT_GE(elapsed, 35.0) << "run " << run;
     EXPECT_LT(elapsed, 500.0) << "run " << run;
@@ -311,7 +313,7 @@ TEST(WinKeyEventWait, EventInTheFirstGroupIsFoundAtOnce) {
   EventSet set(230);
   set.Signal(5);
   const double start = NowMs();
-  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles), 5);
+  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), 5);
   EXPECT_LT(NowMs() - start, 15.0);
 }
 
@@ -321,9 +323,10 @@ TEST(WinKeyEventWait, PressAndReleaseSignalledTogetherAreBothSeen) {
   EventSet set(230);
   set.Signal(125);
   set.Signal(10);
-  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles), 10);
-  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles), 125);
-  EXPECT_EQ(set.port.WaitAny(std::span(set.handles).first(64), 0).kind, WaitResult::TimedOut);
+  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), 10);
+  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), 125);
+  EXPECT_EQ(set.port.WaitAnyFor(std::span(set.handles).first(kMaxWaitEvents), std::chrono::milliseconds(0), {}).kind,
+            WaitResult::TimedOut);
 }
 
 TEST(WinKeyEventWait, ClosedHandleInTheSetEndsTheWait) {
@@ -338,7 +341,7 @@ TEST(WinKeyEventWait, ClosedHandleInTheSetEndsTheWait) {
     set.CloseBehindTheSet(c.closed);
     if (c.signalled >= 0) set.Signal(static_cast<std::size_t>(c.signalled));
     const double start = NowMs();
-    EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles), -1) << "closed " << c.closed;
+    EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), -1) << "closed " << c.closed;
     EXPECT_LT(NowMs() - start, 500.0) << "closed " << c.closed;
   }
 }
@@ -352,8 +355,7 @@ TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
   for (int round = 0; round < 5; ++round) {
     FakeTransport transport(20);
     FakeVirtualInput input;
-    ProfileState profiles;
-    DriverChannel channel(transport, input, profiles, [] {});
+    DriverChannel channel(transport, input, [] {});
 
     std::latch start(kThreads);
     std::array<bool, kThreads> opened{};

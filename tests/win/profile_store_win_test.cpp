@@ -249,25 +249,22 @@ TEST(ProfileStoreOnWindows, CreatesSavesAndLoadsTheProfileFileInDocuments) {
   EXPECT_TRUE(rig.prompt.shown.empty());
 
   {
-    std::lock_guard lock(state.ProfileLock());
-    state.Working().block->SetRecord(0x1E, {ActionProgram, 0, 0});
-    state.Working().texts.Set(0x1E, u"notepad.exe");
+    const WorkingGuard held = state.LockWorking();
+    held.Working().block->SetRecord(0x1E, {ActionProgram, 0, 0});
+    held.Working().texts.Set(0x1E, u"notepad.exe");
   }
-  ASSERT_TRUE(store.SaveActiveProfile(true));
+  ASSERT_TRUE(store.SaveActiveProfile());
   written = ReadFileRaw(file);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->size(), 16448u + 24u);
   EXPECT_EQ((*written)[30], 0);
 
-  {
-    std::lock_guard lock(state.ProfileLock());
-    store.ClearWorkingProfile();
-  }
+  store.ClearWorkingProfile(state.LockWorking());
   ASSERT_TRUE(store.LoadActiveProfile(false));
   {
-    std::lock_guard lock(state.ProfileLock());
-    ASSERT_TRUE(state.Working().block);
-    EXPECT_EQ(state.Working().texts[0x1E].text, u"notepad.exe");
+    const WorkingGuard held = state.LockWorking();
+    ASSERT_TRUE(held.Working().block);
+    EXPECT_EQ(held.Working().texts[0x1E].text, u"notepad.exe");
   }
   EXPECT_EQ(rig.publisher.sends, 2);
   EXPECT_EQ(rig.journal, (std::vector<std::string>{"refresh", "refresh", "applied"}));

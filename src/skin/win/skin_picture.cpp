@@ -51,11 +51,11 @@ SIZE BitmapSize(HBITMAP bitmap) {
 }
 
 ui::UniqueBitmap LoadPictureBitmap(const std::wstring& file) {
-  UniqueFileHandle in(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle in(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in) return {};
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(in.get(), &size) || size.QuadPart <= 0 || size.QuadPart > std::numeric_limits<LONG>::max()) {
+  if (!::GetFileSizeEx(in.Get(), &size) || size.QuadPart <= 0 || size.QuadPart > std::numeric_limits<LONG>::max()) {
     return {};
   }
   const DWORD bytes = static_cast<DWORD>(size.QuadPart);
@@ -65,7 +65,7 @@ ui::UniqueBitmap LoadPictureBitmap(const std::wstring& file) {
     ui::GlobalLockScope lock(memory.get());
     if (!lock.get()) return {};
     DWORD read = 0;
-    if (!::ReadFile(in.get(), lock.get(), bytes, &read, nullptr) || read != bytes) return {};
+    if (!::ReadFile(in.Get(), lock.get(), bytes, &read, nullptr) || read != bytes) return {};
   }
   ui::ComPtr<IStream> stream;
   if (FAILED(::CreateStreamOnHGlobal(memory.get(), TRUE, stream.put()))) return {};

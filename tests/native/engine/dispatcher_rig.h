@@ -16,6 +16,7 @@
 #include "device/key_event_wait.h"
 #include "device/notification_record.h"
 #include "engine/dispatcher.h"
+#include "profiles/profile_activation.h"
 #include "model/key_tables.h"
 #include "model/utf16.h"
 #include "support/fake_macro_playback.h"
@@ -25,7 +26,7 @@
 #include "support/recording_hid_service.h"
 #include "support/recording_prompt.h"
 #include "support/recording_virtual_input.h"
-#include "support/virtual_time_events.h"
+#include "support/virtual_clock.h"
 
 namespace zentaric::testing {
 
@@ -61,7 +62,7 @@ bool WaitUntil(Condition condition, std::chrono::seconds timeout = std::chrono::
   return true;
 }
 
-template <class Events = VirtualTimeEvents>
+template <class Events = VirtualClock>
 struct DispatcherRig {
   CallLog log;
   RecordingVirtualInput input{log};
@@ -78,30 +79,22 @@ struct DispatcherRig {
   KeyDownFlags keyDown;
   LateDriverTransport transport;
   CountingVirtualInput driverInput;
-  DriverChannel driver{transport, driverInput, profiles, [this] { keyDown.Clear(); }};
+  DriverChannel driver{transport, driverInput, [this] { keyDown.Clear(); }};
   Events events;
-  Dispatcher dispatcher{profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, events, events};
+  Dispatcher dispatcher{profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, events};
   KeyEventHandles keyEvents{};
 
   DispatcherRig() {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
+    profiles.LockSnapshot().MutableSnapshot().block = std::make_unique<ProfileBlock>();
     EXPECT_TRUE(driver.CreateKeyEvents(events));
     keyEvents = driver.KeyEvents();
   }
 
   void Assign(int record, KeyAssignment assignment) {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block->SetRecord(record, assignment);
+    profiles.LockSnapshot().MutableSnapshot().block->SetRecord(record, assignment);
   }
-  void SetTextArea(std::vector<std::uint8_t> area) {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().textArea = std::move(area);
-  }
-  void Unpublish() {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block.reset();
-  }
+  void SetTextArea(std::vector<std::uint8_t> area) { profiles.LockSnapshot().MutableSnapshot().textArea = std::move(area); }
+  void Unpublish() { profiles.LockSnapshot().MutableSnapshot().block.reset(); }
 
   // One notification as the HID service delivers it; no code = no report bytes.
   int Notify(std::uint32_t result, std::uint32_t tag, std::optional<std::uint16_t> code) {
@@ -122,11 +115,11 @@ struct DispatcherRig {
   // still signalled. "rebuild": a key table went to the driver.
   void Step(std::string_view step) {
     if (step == "rebuild") {
-      driver.SendKeyboardConfig();
+      SendPublishedKeyTable(profiles, driver);
       return;
     }
     if (step == "sweep") {
-      while (!events.signalled.empty()) dispatcher.HandleKeyEvent(WaitAnyKeyEvent(events, keyEvents), keyEvents);
+      while (events.AnySignalled()) dispatcher.HandleKeyEvent(WaitAnyKeyEvent(events, keyEvents, {}), keyEvents);
       return;
     }
     const auto endsWith = [&](std::string_view tail) {
@@ -134,7 +127,7 @@ struct DispatcherRig {
     };
     const auto key = [&](std::string_view tail) { return PhysicalKeyNamed(step.substr(0, step.size() - tail.size())); };
     if (endsWith(" press pending")) {
-      events.Signal(keyEvents[key(" press pending")]);
+      events.SignalEvent(keyEvents[key(" press pending")]);
     } else if (endsWith(" press")) {
       dispatcher.HandleKeyEvent(key(" press"), keyEvents);
     } else if (endsWith(" release")) {

@@ -29,10 +29,10 @@ TEST(DispatcherReports, RunOnlyDeliveredConsumerReportsOfBankACodesInTheLiveBank
     std::vector<std::string> played;  // each G-key slot s plays macro s
   };
   const Case cases[] = {
-      {"G5 in bank A", 0, kDelivered, kConsumerTag, 0x0305, {"play 260 x1 locked"}},
-      {"G5 in bank B", 1, kDelivered, kConsumerTag, 0x0305, {"play 269 x1 locked"}},
-      {"G1 in bank A", 0, kDelivered, kConsumerTag, 0x0301, {"play 256 x1 locked"}},
-      {"G9 in bank B", 1, kDelivered, kConsumerTag, 0x0309, {"play 273 x1 locked"}},
+      {"G5 in bank A", 0, kDelivered, kConsumerTag, 0x0305, {"play 260 x1"}},
+      {"G5 in bank B", 1, kDelivered, kConsumerTag, 0x0305, {"play 269 x1"}},
+      {"G1 in bank A", 0, kDelivered, kConsumerTag, 0x0301, {"play 256 x1"}},
+      {"G9 in bank B", 1, kDelivered, kConsumerTag, 0x0309, {"play 273 x1"}},
       {"bank B code", 1, kDelivered, kConsumerTag, 0x1301, {}},
       {"bank B code", 0, kDelivered, kConsumerTag, 0x1309, {}},
       {"just below G1", 0, kDelivered, kConsumerTag, 0x0300, {}},
@@ -73,7 +73,7 @@ TEST(DispatcherReports, TheLibraryCallbackForwardsOnlyWhileADispatcherIsRegister
   {
     DispatcherRegistration registration(rig.dispatcher);
     EXPECT_EQ(DispatcherHidCallback(records.Record()), 1);
-    EXPECT_EQ(rig.player.Calls(), (std::vector<std::string>{"play 42 x1 locked"}));
+    EXPECT_EQ(rig.player.Calls(), (std::vector<std::string>{"play 42 x1"}));
   }
   EXPECT_EQ(DispatcherHidCallback(records.Record()), 1);
   EXPECT_EQ(rig.player.Calls().size(), 1u) << "unregistered again";
@@ -163,7 +163,7 @@ TEST(DispatcherActions, EachTypeOnAGKeyAndOnAPhysicalKey) {
       {"program", {ActionProgram, 0, 0}, {"unifunc2 0x282 \"C:\\app.exe\" 0"}, {"unifunc2 0x282 \"C:\\app.exe\" 0"}, {}},
       {"text at an odd offset rounds down", {ActionText, 0, 23}, {"unifunc2 0x291 \"hi there\" 0"},
        {"unifunc2 0x291 \"hi there\" 0"}, {}},
-      {"macro: id from the low 16 bits, cycles from aux", {ActionMacro, 3, 0x10007}, {}, {}, {"play 7 x3 locked"}},
+      {"macro: id from the low 16 bits, cycles from aux", {ActionMacro, 3, 0x10007}, {}, {}, {"play 7 x3"}},
       {"stop macro with nothing playing", {ActionStopMacro, 0, 0}, {}, {}, {}},
       {"multimedia Stop Play", {ActionMultimedia, 0, 2}, {"make 0x124 kb=0x1234"}, {"make 0x124 kb=0x1234"}, {}},
       {"multimedia past the table", {ActionMultimedia, 0, kMultimediaCount}, {}, {}, {}},
@@ -193,7 +193,9 @@ TEST(DispatcherActions, EachTypeOnAGKeyAndOnAPhysicalKey) {
   }
 }
 
-TEST(DispatcherActions, TextsOutsideTheAreaOrWithoutTheirEndAreNotSent) {
+// The same reading of the text area as the profile reader's: a text without
+// its NUL ends where the area ends.
+TEST(DispatcherActions, TextsOutsideTheAreaAreNotSentAndTextsWithoutTheirEndStopAtTheAreasEnd) {
   const std::vector<std::uint8_t> ab0 = {'a', 0, 'b', 0, 0, 0};
   struct Case {
     const char* name;
@@ -206,8 +208,8 @@ TEST(DispatcherActions, TextsOutsideTheAreaOrWithoutTheirEndAreNotSent) {
       {"from inside a text", ab0, 2, {"unifunc2 0x291 \"b\" 0"}},
       {"offset at the end of the area", ab0, 6, {}},
       {"offset far outside", ab0, 0xFFFFFFFF, {}},
-      {"no NUL before the end", {'a', 0, 'b', 0, 'c', 0}, 0, {}},
-      {"a NUL split by the end", {'a', 0, 0}, 0, {}},
+      {"no NUL before the end", {'a', 0, 'b', 0, 'c', 0}, 0, {"unifunc2 0x291 \"abc\" 0"}},
+      {"a NUL split by the end", {'a', 0, 0}, 0, {"unifunc2 0x291 \"a\" 0"}},
       {"no text area", {}, 0, {}},
   };
   for (const Case& c : cases) {
@@ -260,14 +262,14 @@ TEST(DispatcherPlayback, AKeyPressStopsThePlayingMacroBeforeTakingTheSnapshotLoc
   };
   const Case cases[] = {
       {"default", {ActionDefault, 0, 0}, {"stop"}},
-      {"macro: stop, then queue its own", {ActionMacro, 2, 9}, {"stop", "play 9 x2 locked"}},
+      {"macro: stop, then queue its own", {ActionMacro, 2, 9}, {"stop", "play 9 x2"}},
       {"stop macro: stops once", {ActionStopMacro, 0, 0}, {"stop"}},
   };
   for (const Case& c : cases) {
     for (const bool gKey : {true, false}) {
       Rig rig;
       std::vector<bool> lockFree;
-      rig.player.onStop = [&] { lockFree.push_back(testing::FreeForOtherThreads(rig.profiles.SnapshotLock())); };
+      rig.player.onStop = [&] { lockFree.push_back(!testing::ProfileStateProbe::SnapshotLockHeld(rig.profiles)); };
       rig.player.playing = true;
       if (gKey) {
         rig.Assign(GKeySlot(0, 0), c.record);
@@ -310,19 +312,19 @@ class WatchedPlayback : public testing::FakeMacroPlayback {
 TEST(DispatcherPlayback, AStopKeyStopsAMacroThatStartedWhileItWaitedForTheLock) {
   Rig rig;
   WatchedPlayback player;
-  Dispatcher dispatcher{rig.profiles, rig.bank,   player,     rig.sender, rig.hid,   rig.prompt,
-                        rig.ui,       rig.keyDown, rig.driver, rig.events, rig.events};
+  Dispatcher dispatcher{rig.profiles, rig.bank,    player,     rig.sender, rig.hid,
+                        rig.prompt,   rig.ui,      rig.keyDown, rig.driver, rig.events};
   std::vector<bool> lockFree;
-  player.onStop = [&] { lockFree.push_back(testing::FreeForOtherThreads(rig.profiles.SnapshotLock())); };
+  player.onStop = [&] { lockFree.push_back(!testing::ProfileStateProbe::SnapshotLockHeld(rig.profiles)); };
   rig.Assign(GKeySlot(0, 0), {ActionStopMacro, 0, 0});
 
-  std::unique_lock snapshot(rig.profiles.SnapshotLock());  // an activation, say
+  std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();  // an activation, say
   std::thread hidThread([&] { dispatcher.DispatchGKeyPress(0x0301); });
   ASSERT_TRUE(testing::WaitUntil([&] { return player.checks >= 1; }));
   // Nothing played when the key came; now the player takes a macro that the
   // key event thread queued just before.
   player.playing = true;
-  snapshot.unlock();
+  snapshot.reset();
   hidThread.join();
 
   EXPECT_EQ(player.Calls(), (std::vector<std::string>{"stop"}));
@@ -334,7 +336,7 @@ TEST(DispatcherPlayback, AStopKeyStopsAMacroThatStartedWhileItWaitedForTheLock) 
 TEST(DispatcherMacroLight, TogglingSwitchesTheBankTheLightAndTheWindow) {
   Rig rig;
   bool ledWithLockFree = false;
-  rig.ui.onLedMessage = [&] { ledWithLockFree = testing::FreeForOtherThreads(rig.profiles.SnapshotLock()); };
+  rig.ui.onLedMessage = [&] { ledWithLockFree = !testing::ProfileStateProbe::SnapshotLockHeld(rig.profiles); };
   const auto uiCalls = [](const char* bank, const char* letter) {
     Lines lines = {"led", bank};
     for (int g = 0; g < 9; ++g) {

@@ -13,7 +13,7 @@
 
 #include "engine/macro_player.h"
 #include "profiles/profile_activation.h"
-#include "support/real_sleeper.h"
+#include "support/real_waits.h"
 #include "support/recording_tray_status.h"
 #include "dispatcher_rig.h"
 
@@ -21,9 +21,11 @@ namespace zentaric {
 namespace {
 
 // Forwards the dispatcher's playback calls to the player built after the rig.
-struct PlayerLink final : MacroPlayback {
+struct PlayerLink final : MacroRequests {
   std::atomic<MacroPlayer*> player{nullptr};
-  void PlayMacro(std::uint16_t id, std::uint16_t cycles, bool held) override { player.load()->PlayMacro(id, cycles, held); }
+  void PlayMacro(const SnapshotGuard& held, std::uint16_t id, std::uint16_t cycles) override {
+    player.load()->PlayMacro(held, id, cycles);
+  }
   void StopMacro() override { player.load()->StopMacro(); }
   bool IsMacroPlaying() const override { return player.load()->IsMacroPlaying(); }
 };
@@ -38,25 +40,24 @@ MacroRecord TwoKeyMacro(std::uint16_t id, std::uint16_t code) {
 }
 
 TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
-  testing::DispatcherRig<> rig;
+  testing::DispatcherRig<testing::RealWaits> rig;
   PlayerLink link;
-  testing::RealSleeper sleeper;
   testing::RecordingTrayStatus tray(rig.log);
   // The rig's dispatcher talks to its fake player; this one to the real one.
   Dispatcher dispatcher(rig.profiles, rig.bank, link, rig.sender, rig.hid, rig.prompt, rig.ui, rig.keyDown,
-                        rig.driver, rig.events, rig.events);
-  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, sleeper);
+                        rig.driver, rig.events);
+  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, rig.events);
   link.player = &player;
 
   {
-    std::lock_guard profile(rig.profiles.ProfileLock());
-    WorkingProfile& working = rig.profiles.Working();
+    const WorkingGuard held = rig.profiles.LockWorking();
+    WorkingProfile& working = held.Working();
     working.block = std::make_unique<ProfileBlock>();
     ProfileBlock::MakeDefault(*working.block, 0);
     working.block->SetRecord(GKeySlot(0, 0), KeyAssignment{ActionMacro, 1, 1});
     working.block->SetRecord(GKeySlot(1, 0), KeyAssignment{ActionMacro, 1, 2});
     working.macros = {TwoKeyMacro(1, 0x1E), TwoKeyMacro(2, 0x30)};
-    ASSERT_TRUE(ActivateWorkingProfile(rig.profiles, rig.driver));
+    ASSERT_TRUE(ActivateWorkingProfile(held, rig.driver));
   }
   ASSERT_TRUE(player.Start());
 
@@ -74,9 +75,9 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
     while (!done) {
       {
         // Apply: the macros swap places, so queued positions go stale.
-        std::lock_guard profile(rig.profiles.ProfileLock());
-        std::swap(rig.profiles.Working().macros[0], rig.profiles.Working().macros[1]);
-        if (!ActivateWorkingProfile(rig.profiles, rig.driver)) return -1;
+        const WorkingGuard held = rig.profiles.LockWorking();
+        std::swap(held.Working().macros[0], held.Working().macros[1]);
+        if (!ActivateWorkingProfile(held, rig.driver)) return -1;
         rig.transport.calls.clear();  // touched only under the snapshot lock, which Apply held
       }
       if (++activations % 3 == 0) player.StopMacro();
@@ -112,7 +113,7 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   }
   EXPECT_GT(played, 0);
   const testing::Lines lines = rig.log.Lines();
-  EXPECT_EQ(lines.back(), "tray 0 0");
+  EXPECT_EQ(lines.back(), "tray status");
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "device/key_event_wait.h"
 #include "dispatcher_rig.h"
 #include "engine/dispatcher.h"
+#include "profiles/profile_activation.h"
+#include "support/real_waits.h"
 
 namespace zentaric {
 namespace {
@@ -44,7 +44,7 @@ TEST(KeyEvents, PhysicalKeyScenarios) {
        {"A press", "A release", "A press", "A release"},
        {"unifunc2 0x282 \"x\" 0", "unifunc2 0x282 \"x\" 0"}, {}},
       {"a repeated press without release does not queue the macro again", "A", {ActionMacro, 2, 5},
-       {"A press", "A press", "A release", "A press"}, {}, {"play 5 x2 locked", "play 5 x2 locked"}, true},
+       {"A press", "A press", "A release", "A press"}, {}, {"play 5 x2", "play 5 x2"}, true},
       {"multimedia number past the table", "A", {ActionMultimedia, 0, kMultimediaCount},
        {"A press", "A release"}, {}, {}},
       {"key, default and function keys act on press only", "A", {ActionFunction, 0, 11},
@@ -58,12 +58,12 @@ TEST(KeyEvents, PhysicalKeyScenarios) {
       {"release noticed before its press: make first, then break", "A", {ActionMultimedia, 0, 2},
        {"A press pending", "A release", "A press", "A release"}, twice, {}},
       {"release noticed before its press does not leave the key down", "A", {ActionMacro, 1, 5},
-       {"A press pending", "A release", "A press"}, {}, {"play 5 x1 locked", "play 5 x1 locked"}, true},
+       {"A press pending", "A release", "A press"}, {}, {"play 5 x1", "play 5 x1"}, true},
       // An auto-repeat of a held key still waited when the release was noticed.
       {"a repeat waiting at the release is not a new press", "A", {ActionMultimedia, 0, 2},
        {"A press", "A press pending", "A release", "sweep"}, makeBreak, {}},
       {"a repeat waiting at the release does not replay the macro", "A", {ActionMacro, 1, 5},
-       {"A press", "A press pending", "A release", "sweep"}, {}, {"play 5 x1 locked"}},
+       {"A press", "A press pending", "A release", "sweep"}, {}, {"play 5 x1"}},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -88,25 +88,29 @@ TEST(KeyEvents, NumbersOutsideTheEventsAreIgnored) {
 
 // --------------------------------------------------- the thread, virtual time
 
-void RunKeyEventThread(Rig& rig, std::uint64_t stopAfterMs) {
+// Runs the thread's loop here, on the test thread, until a stop at stopAtMs.
+void RunKeyEventThread(Rig& rig, std::uint64_t stopAtMs) {
   std::stop_source stop;
-  rig.events.stopWhenIdle = &stop;
-  rig.events.stopAfterMs = stopAfterMs;
+  rig.events.StopAt(stopAtMs, stop);
   rig.dispatcher.KeyEventThread(stop.get_token());
 }
 
 TEST(KeyEventThread, WaitsForTheDriverInStepsOf100MsThenSendsTheTableNamingTheEvents) {
   Rig rig;
   rig.transport.presentFromOpen = 3;
-  RunKeyEventThread(rig, 200);
-  EXPECT_EQ(rig.events.sleeps, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{0, 100}, {100, 100}}));
+  RunKeyEventThread(rig, 300);
+  EXPECT_EQ(rig.events.Sleeps(), (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 100}, {100, 100}}));
   ASSERT_EQ(rig.transport.calls.size(), 2u) << "selector and key table, once";
   EXPECT_EQ(rig.transport.calls[0].code, kDriverSelectRequest);
   EXPECT_EQ(rig.transport.calls[1].code, kDriverKeyTableRequest);
   const KeyboardConfig table = rig.driver.LastKeyboardConfig();
   EXPECT_EQ(table.Entry(0).event, SignExtendedHandle(rig.keyEvents[0]));
   EXPECT_EQ(table.Entry(229).event, SignExtendedHandle(rig.keyEvents[229]));
-  for (std::uint32_t t : rig.events.waitTimeouts) EXPECT_EQ(t, kWaitGroupTimeoutMs);
+  for (const auto& w : rig.events.WaitLog()) {
+    if (w.events > 0) {
+      EXPECT_EQ(w.forMs, 15u);
+    }
+  }
 }
 
 TEST(KeyEventThread, AReleaseNoticedBeforeItsPressInTheGroupedWaitKeepsTheirOrder) {
@@ -115,12 +119,12 @@ TEST(KeyEventThread, AReleaseNoticedBeforeItsPressInTheGroupedWaitKeepsTheirOrde
   // A's press (event 0) is in the first group, its release (event 115) in the
   // second. Both come while the second group is watched, so the sweep sees
   // the release first. Later a second press and release.
-  rig.events.signalAt = {{20, rig.keyEvents[0]},
-                         {25, rig.keyEvents[kReleaseEntryBase + 0]},
-                         {100, rig.keyEvents[0]},
-                         {160, rig.keyEvents[kReleaseEntryBase + 0]}};
+  rig.events.SignalAt(20, rig.keyEvents[0]);
+  rig.events.SignalAt(25, rig.keyEvents[kReleaseEntryBase + 0]);
+  rig.events.SignalAt(100, rig.keyEvents[0]);
+  rig.events.SignalAt(160, rig.keyEvents[kReleaseEntryBase + 0]);
   std::vector<std::string> stamped;
-  rig.log.OnAdd([&](const std::string& line) { stamped.push_back(line + " @" + std::to_string(rig.events.now)); });
+  rig.log.OnAdd([&](const std::string& line) { stamped.push_back(line + " @" + std::to_string(rig.events.NowMs())); });
   RunKeyEventThread(rig, 300);
   EXPECT_EQ(stamped, (Lines{"make 0x124 kb=0x1234 @25", "break 0x124 kb=0x1234 @25", "make 0x124 kb=0x1234 @100",
                             "break 0x124 kb=0x1234 @175"}));
@@ -129,60 +133,16 @@ TEST(KeyEventThread, AReleaseNoticedBeforeItsPressInTheGroupedWaitKeepsTheirOrde
 
 TEST(KeyEventThread, AFailedWaitCostsOneSecond) {
   Rig rig;
-  rig.events.closed.insert(rig.keyEvents[100]);  // in the second group
+  rig.events.CloseEvent(rig.keyEvents[100]);  // in the second group
   RunKeyEventThread(rig, 2500);
-  EXPECT_EQ(rig.events.sleeps,
-            (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{15, 1000}, {1030, 1000}, {2045, 1000}}));
+  EXPECT_EQ(rig.events.Sleeps(),
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{15, 1000}, {1030, 1000}, {2045, 1000}}));
 }
 
 // --------------------------------------------------- the thread, for real
 
-// Auto-reset events that real threads signal and wait on.
-class ThreadedEvents : public EventPort, public Sleeper {
- public:
-  EventHandle CreateAutoResetEvent(std::u16string_view) override {
-    std::lock_guard lock(mutex_);
-    return next_ += 4;
-  }
-  void CloseEvent(EventHandle) override {}
-  WaitResult WaitAny(std::span<const EventHandle> events, std::uint32_t timeoutMs) override {
-    std::unique_lock lock(mutex_);
-    int hit = -1;
-    const auto ready = [&] {
-      for (std::size_t i = 0; i < events.size(); ++i) {
-        if (signalled_.count(events[i])) {
-          hit = static_cast<int>(i);
-          return true;
-        }
-      }
-      return false;
-    };
-    if (timeoutMs == kWaitForever) {
-      signalledCv_.wait(lock, ready);
-    } else if (!signalledCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
-      return {WaitResult::TimedOut, -1};
-    }
-    signalled_.erase(events[hit]);
-    return {WaitResult::Signalled, hit};
-  }
-  void Signal(EventHandle event) {
-    {
-      std::lock_guard lock(mutex_);
-      signalled_.insert(event);
-    }
-    signalledCv_.notify_all();
-  }
-  void SleepMs(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable signalledCv_;
-  std::set<EventHandle> signalled_;
-  EventHandle next_ = 0x40;
-};
-
 TEST(KeyEventThreadLive, DispatchesBesideTheHidThreadWhileActivationsRebuildTheKeyTable) {
-  testing::DispatcherRig<ThreadedEvents> rig;
+  testing::DispatcherRig<testing::RealWaits> rig;
   const int a = testing::PhysicalKeyNamed("A");
   const KeyAssignment stopPlay = {ActionMultimedia, 0, 2};
   rig.Assign(testing::RecordOfKey("A"), stopPlay);
@@ -198,10 +158,10 @@ TEST(KeyEventThreadLive, DispatchesBesideTheHidThreadWhileActivationsRebuildTheK
   // What an activation does: profile lock, snapshot lock, publish, send the table.
   std::jthread activation([&](std::stop_token stop) {
     while (!stop.stop_requested()) {
-      std::lock_guard profile(rig.profiles.ProfileLock());
-      std::lock_guard snapshot(rig.profiles.SnapshotLock());
-      rig.profiles.Snapshot().block->SetRecord(testing::RecordOfKey("A"), stopPlay);
-      rig.driver.SendKeyboardConfig();
+      const WorkingGuard working = rig.profiles.LockWorking();
+      SnapshotGuard snapshot = working.LockSnapshot();
+      snapshot.MutableSnapshot().block->SetRecord(testing::RecordOfKey("A"), stopPlay);
+      SendPublishedKeyTable(rig.profiles, rig.driver);
       rig.transport.calls.clear();  // only ever touched under the snapshot lock
       ++activations;
     }
@@ -213,9 +173,9 @@ TEST(KeyEventThreadLive, DispatchesBesideTheHidThreadWhileActivationsRebuildTheK
     }
   });
   for (int i = 1; i <= kRounds; ++i) {
-    rig.events.Signal(rig.keyEvents[a]);
+    rig.events.SignalEvent(rig.keyEvents[a]);
     ASSERT_TRUE(testing::WaitUntil([&] { return count("make 0x124 kb=0x1234") == i; })) << "press " << i;
-    rig.events.Signal(rig.keyEvents[kReleaseEntryBase + a]);
+    rig.events.SignalEvent(rig.keyEvents[kReleaseEntryBase + a]);
     ASSERT_TRUE(testing::WaitUntil([&] { return count("break 0x124 kb=0x1234") == i; })) << "release " << i;
   }
   hidThread.join();

@@ -16,7 +16,7 @@
 #include "engine/keystroke_sender.h"
 #include "model/macro_record.h"
 #include "profiles/profile_state.h"
-#include "support/real_sleeper.h"
+#include "support/real_waits.h"
 #include "support/recording_tray_status.h"
 #include "support/recording_virtual_input.h"
 #include "support/virtual_clock.h"
@@ -65,10 +65,9 @@ struct PlayerRig {
         player(*owned) {}
 
   // Installs the list as the snapshot's, as an activation does.
-  void Publish(MacroList macros) {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().macros = std::move(macros);
-  }
+  void Publish(MacroList macros) { profiles.LockSnapshot().MutableSnapshot().macros = std::move(macros); }
+  // Queues a macro as the dispatcher does, holding the snapshot lock.
+  void Play(std::uint16_t id, std::uint16_t cycles) { player.PlayMacro(profiles.LockSnapshot(), id, cycles); }
 
   bool Start() {
     MacroPlayer* running = owned.get();
@@ -101,16 +100,26 @@ struct PlayerRig {
 // WaitInSlices
 
 // Records every sleep; raises a flag during the chosen one.
-class ScriptedSleeper : public Sleeper {
+class ScriptedWaits : public Waits {
  public:
   std::vector<std::uint32_t> sleeps;
   std::atomic<bool>* raise = nullptr;
   std::size_t raiseDuring = 0;  // 1-based; 0 = never
 
-  void SleepMs(std::uint32_t ms) override {
-    sleeps.push_back(ms);
+  WaitInstant Now() override { return now_; }
+  EventHandle CreateAutoResetEvent(std::u16string_view) override { return 0; }
+  void SignalEvent(EventHandle) override {}
+  void CloseEvent(EventHandle) override {}
+  WaitResult WaitAnyUntil(std::span<const EventHandle>, WaitInstant deadline, std::stop_token) override {
+    sleeps.push_back(static_cast<std::uint32_t>((deadline - now_).count() / 1000));
+    now_ = deadline;
     if (raise && sleeps.size() == raiseDuring) *raise = true;
+    return {WaitResult::TimedOut};
   }
+  std::jthread StartWorker(std::function<void(std::stop_token)>, WorkerPriority) override { return {}; }
+
+ private:
+  WaitInstant now_{0};
 };
 
 TEST(WaitInSlices, RoundsUpToWholeSlicesAndEndsAfterTheSliceThatSawQuitOrStop) {
@@ -139,7 +148,7 @@ TEST(WaitInSlices, RoundsUpToWholeSlicesAndEndsAfterTheSliceThatSawQuitOrStop) {
       {0xFFFFFFFF, Stop, 4, 4},
   };
   for (const Case& c : cases) {
-    ScriptedSleeper sleeper;
+    ScriptedWaits sleeper;
     std::atomic<bool> quit{false};
     std::atomic<bool> stop{c.flag == StopBefore};
     if (c.flag == Stop) sleeper.raise = &stop;
@@ -157,11 +166,11 @@ TEST(WaitInSlices, RoundsUpToWholeSlicesAndEndsAfterTheSliceThatSawQuitOrStop) {
 TEST(MacroPlayer, PlaysEachActionThenWaitsItsDelayAndReleasesTheKeyboardAfterwards) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)})});
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("clear"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
-                              "clear @15", "tray 0 0 @15"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+                              "clear @15", "tray status @15"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
 }
 
@@ -169,12 +178,12 @@ TEST(MacroPlayer, DelaysRoundUpToSlicesAndTheLastDelaySeparatesTheCycles) {
   PlayerRig rig;
   // 7 ms waits 15, 0 sends the next action at once, 16 waits 30.
   rig.Publish({MakeMacro(1, {Down(0x1E, 7), Up(0x1E, 0), Down(0x30, 16)})});
-  rig.player.PlayMacro(1, 2, false);
+  rig.Play(1, 2);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("clear"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
                               "make 0x30 kb=0x1234 @15", "make 0x1e kb=0x1234 @45", "break 0x1e kb=0x1234 @60",
-                              "make 0x30 kb=0x1234 @60", "clear @90", "tray 0 0 @90"}));
+                              "make 0x30 kb=0x1234 @60", "clear @90", "tray status @90"}));
 }
 
 TEST(MacroPlayer, CyclesZeroPlayOnceAndCyclesAboveTheLimitPlayTheLimit) {
@@ -185,7 +194,7 @@ TEST(MacroPlayer, CyclesZeroPlayOnceAndCyclesAboveTheLimitPlayTheLimit) {
   for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{9999, 9999}, Case{10000, 9999}, Case{65535, 9999}}) {
     PlayerRig rig;
     rig.Publish({MakeMacro(1, {Down(0x1E, 0), Up(0x1E, 0)})});
-    rig.player.PlayMacro(1, c.cycles, false);
+    rig.Play(1, c.cycles);
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.RunUntilLogged("clear")) << c.cycles;
     EXPECT_EQ(rig.timed.Count("make 0x1e"), c.plays) << c.cycles;
@@ -212,9 +221,9 @@ TEST(MacroPlayer, PlaysOnlyTheActionsTheCountNamesAndNeverReadsPastTheRecord) {
     for (std::size_t i = 0; i < c.filledSlots; ++i) record.SetAction(static_cast<int>(i), Down(0x1E, 0));
     record.SetActionCount(c.count);
     rig.Publish({record});
-    rig.player.PlayMacro(1, 1, false);
+    rig.Play(1, 1);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("tray 0 0")) << c.name;
+    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
     EXPECT_EQ(rig.timed.Count("make 0x1e"), c.sent) << c.name;
     EXPECT_EQ(rig.timed.Count("clear"), 1u) << c.name;
   }
@@ -224,28 +233,28 @@ TEST(MacroPlayer, SpecialCodesGoToTheirHandlerAndNeverReachTheVirtualKeyboard) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x171, 0), Up(0x171, 0), Down(0x16E, 0), Down(0x17F, 0), Up(0xFFFF, 0),
                              Down(0x16D, 0), Up(0x16D, 0)})});
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("clear"));
   // Left button down and up, "Turn Left", nothing for the rows without an
   // action; 0x16D is below the special range and is an ordinary key.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "mouse 0x0001 mu=0x5678 @0", "mouse 0x0002 mu=0x5678 @0",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "mouse 0x0001 mu=0x5678 @0", "mouse 0x0002 mu=0x5678 @0",
                               "unifunc 0xbd @0", "make 0x16d kb=0x1234 @0", "break 0x16d kb=0x1234 @0", "clear @0",
-                              "tray 0 0 @0"}));
+                              "tray status @0"}));
 }
 
 TEST(MacroPlayer, TwoQueuedRequestsPlayInOrderWithoutAPauseAndTheTrayShowsPlayingUntilBothAreDone) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 15)}), MakeMacro(2, {Down(0x30, 15), Up(0x30, 0)})});
-  rig.player.PlayMacro(1, 1, false);
-  rig.player.PlayMacro(2, 1, false);
+  rig.Play(1, 1);
+  rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make 0x1e"));
   EXPECT_TRUE(rig.player.IsMacroPlaying());
-  ASSERT_TRUE(rig.RunUntilLogged("tray 0 0"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
-                              "clear @30", "tray 1 0 @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45",
-                              "clear @45", "tray 0 0 @45"}));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+                              "clear @30", "tray playing @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45",
+                              "clear @45", "tray status @45"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
 }
 
@@ -253,7 +262,7 @@ TEST(MacroPlayer, OpensTheDeviceOnEveryPassAndLooksForRequestsEvery50Ms) {
   PlayerRig rig;
   ASSERT_TRUE(rig.Start());
   rig.clock.SleepMs(120);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 0 0 @0", "open @50", "tray 0 0 @50", "open @100", "tray 0 0 @100"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0", "open @50", "tray status @50", "open @100", "tray status @100"}));
 }
 
 TEST(MacroPlayer, ARequestCountsAsPlayingOnlyOnceTheThreadTookItOnItsNextPass) {
@@ -261,11 +270,11 @@ TEST(MacroPlayer, ARequestCountsAsPlayingOnlyOnceTheThreadTookItOnItsNextPass) {
   rig.Publish({MakeMacro(1, {Down(0x1E, 15)})});
   ASSERT_TRUE(rig.Start());
   rig.clock.SleepMs(20);  // the thread is idle until 50
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   EXPECT_TRUE(rig.player.IsMacroPlaying());
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 0 0 @0", "open @50", "tray 1 0 @50", "make 0x1e kb=0x1234 @50"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0", "open @50", "tray playing @50", "make 0x1e kb=0x1234 @50"}));
 }
 
 // What the snapshot holds when the request is queued and when it is played.
@@ -274,9 +283,9 @@ TEST(MacroPlayer, PlaysARequestOnlyIfTheRecordAtItsQueuedPositionStillHasItsId) 
   const MacroRecord b = MakeMacro(2, {Down(0x30, 0)});
   const MacroRecord bEdited = MakeMacro(2, {Down(0x2E, 0)});
   const MacroRecord c = MakeMacro(3, {Down(0x20, 0)});
-  const Lines dropped{"open @0", "tray 1 0 @0", "tray 0 0 @0"};
+  const Lines dropped{"open @0", "tray playing @0", "tray status @0"};
   auto played = [](const std::string& key) {
-    return Lines{"open @0", "tray 1 0 @0", "make " + key + " kb=0x1234 @0", "clear @0", "tray 0 0 @0"};
+    return Lines{"open @0", "tray playing @0", "make " + key + " kb=0x1234 @0", "clear @0", "tray status @0"};
   };
   struct Case {
     const char* name;
@@ -297,10 +306,10 @@ TEST(MacroPlayer, PlaysARequestOnlyIfTheRecordAtItsQueuedPositionStillHasItsId) 
   for (const Case& c : cases) {
     PlayerRig rig;
     rig.Publish(c.queuedWith);
-    rig.player.PlayMacro(c.id, 1, false);
+    rig.Play(c.id, 1);
     rig.Publish(c.playedWith);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("tray 0 0")) << c.name;
+    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
     EXPECT_EQ(rig.Log(), c.expected) << c.name;
   }
 }
@@ -310,12 +319,12 @@ TEST(MacroPlayer, ARequestWithoutMemoryIsSilentlyLostAndLaterOnesStillPlay) {
   PlayerRig rig(&memory);
   rig.Publish({MakeMacro(1, {Down(0x1E, 0)}), MakeMacro(2, {Down(0x30, 0)})});
   memory.exhausted = true;
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   memory.exhausted = false;
-  rig.player.PlayMacro(2, 1, false);
+  rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("tray 0 0"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x30 kb=0x1234 @0", "clear @0", "tray 0 0 @0"}));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -325,24 +334,24 @@ TEST(MacroPlayer, StopWhileNothingPlaysReturnsAtOnceAndReleasesNothing) {
   PlayerRig rig;
   rig.player.StopMacro();  // no thread yet
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("tray 0 0"));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   // The test thread is a clock member: any sleep inside StopMacro would move time.
   rig.player.StopMacro();
-  EXPECT_EQ(rig.clock.Now(), 0u);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 0 0 @0"}));
+  EXPECT_EQ(rig.clock.NowMs(), 0u);
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0"}));
 }
 
 TEST(MacroPlayer, StopDuringAnHourLongDelayReturnsAfterOneSlice) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})});
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.player.StopMacro();
-  EXPECT_EQ(rig.clock.Now(), 15u);
+  EXPECT_EQ(rig.clock.NowMs(), 15u);
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The player's own release after the request, then the stop's.
-  const Lines afterStop{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray 0 0 @15", "clear @15"};
+  const Lines afterStop{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15", "clear @15"};
   EXPECT_EQ(rig.Log(), afterStop);
   rig.clock.SleepMs(30);  // the rest of the macro never comes
   EXPECT_EQ(rig.timed.Count("break"), 0u);
@@ -352,17 +361,17 @@ TEST(MacroPlayer, StopEndsThePlayingRequestEarlyAndDropsTheQueuedOnes) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)}), MakeMacro(2, {Down(0x30, 0)}),
                MakeMacro(3, {Down(0x20, 0)})});
-  for (std::uint16_t id : {1, 2, 3}) rig.player.PlayMacro(id, 1, false);
+  for (std::uint16_t id : {1, 2, 3}) rig.Play(id, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.player.StopMacro();
   rig.clock.SleepMs(190);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray 0 0 @15",
-                              "clear @15", "open @65", "tray 0 0 @65", "open @115", "tray 0 0 @115", "open @165",
-                              "tray 0 0 @165"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
+                              "clear @15", "open @65", "tray status @65", "open @115", "tray status @115", "open @165",
+                              "tray status @165"}));
 
   // The stop is over: the next request plays.
-  rig.player.PlayMacro(2, 1, false);
+  rig.Play(2, 1);
   ASSERT_TRUE(rig.RunUntilLogged("make 0x30"));
   EXPECT_TRUE(rig.timed.Contains("make 0x30 kb=0x1234 @215"));
 }
@@ -370,7 +379,7 @@ TEST(MacroPlayer, StopEndsThePlayingRequestEarlyAndDropsTheQueuedOnes) {
 TEST(MacroPlayer, ARequestQueuedWhileAStopIsUnderWayIsDroppedToo) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)}), MakeMacro(2, {Down(0x30, 0)})});
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   std::atomic<bool> stopped{false};
@@ -381,12 +390,12 @@ TEST(MacroPlayer, ARequestQueuedWhileAStopIsUnderWayIsDroppedToo) {
   // The player waits in its slice, the stopper in StopMacro; time stands still
   // while this thread runs.
   ASSERT_TRUE(EventuallyTrue([&] { return rig.clock.Sleeping() == 2; }));
-  rig.player.PlayMacro(2, 1, false);
+  rig.Play(2, 1);
   ASSERT_TRUE(rig.clock.RunUntil([&] { return stopped.load(); }));
   stopper.join();
   rig.clock.SleepMs(100);
   EXPECT_EQ(rig.timed.Count("make 0x30"), 0u);
-  EXPECT_EQ(rig.timed.Count("tray 1 0"), 1u);
+  EXPECT_EQ(rig.timed.Count("tray playing"), 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,39 +404,39 @@ TEST(MacroPlayer, ARequestQueuedWhileAStopIsUnderWayIsDroppedToo) {
 TEST(MacroPlayer, ShutdownEndsAPlayingMacroWithinASliceAndTheThreadWithIt) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)}), MakeMacro(2, {Down(0x30, 0)})});
-  rig.player.PlayMacro(1, 1, false);
-  rig.player.PlayMacro(2, 1, false);
+  rig.Play(1, 1);
+  rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.player.ShutdownMacroPlayer();
-  EXPECT_EQ(rig.clock.Now(), 15u);
+  EXPECT_EQ(rig.clock.NowMs(), 15u);
   EXPECT_TRUE(rig.player.HasExited());
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The queued request is dropped; the tray is back to its status icon.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray 0 0 @15",
-                              "tray 0 0 @15"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
+                              "tray status @15"}));
 
   // Once ended it stays ended: nothing restarts it and nothing waits.
   EXPECT_FALSE(rig.player.Start());
   rig.player.ShutdownMacroPlayer();
   rig.player.StopMacro();
-  EXPECT_EQ(rig.clock.Now(), 15u);
+  EXPECT_EQ(rig.clock.NowMs(), 15u);
 }
 
 TEST(MacroPlayer, ShutdownOfAnIdlePlayerWaitsForItsNextPass) {
   PlayerRig rig;
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("tray 0 0"));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   rig.player.ShutdownMacroPlayer();
   EXPECT_TRUE(rig.player.HasExited());
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 0 0 @0", "tray 0 0 @50"}));
-  EXPECT_EQ(rig.clock.Now(), 60u);  // the caller looks every 15 ms
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0", "tray status @50"}));
+  EXPECT_EQ(rig.clock.NowMs(), 60u);  // the caller looks every 15 ms
 }
 
 TEST(MacroPlayer, ShutdownWithoutAThreadReturnsAtOnce) {
   PlayerRig rig;
   rig.player.ShutdownMacroPlayer();
-  EXPECT_EQ(rig.clock.Now(), 0u);
+  EXPECT_EQ(rig.clock.NowMs(), 0u);
   EXPECT_FALSE(rig.player.HasExited());
   EXPECT_TRUE(rig.Log().empty());
 }
@@ -435,13 +444,13 @@ TEST(MacroPlayer, ShutdownWithoutAThreadReturnsAtOnce) {
 TEST(MacroPlayer, DestroyingAPlayingPlayerEndsItsThreadFirst) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)})});
-  rig.player.PlayMacro(1, 1, false);
+  rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.owned.reset();
   // The thread's way out ran to its end before the destructor returned.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray 0 0 @15",
-                              "tray 0 0 @15"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
+                              "tray status @15"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -452,24 +461,24 @@ TEST(MacroPlayer, DestroyingAPlayingPlayerEndsItsThreadFirst) {
 TEST(MacroPlayerLocks, QueueingUnderTheSnapshotLockWhileThePlayerWaitsForItDoesNotDeadlock) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 0)}), MakeMacro(2, {Down(0x30, 0)})});
-  std::unique_lock snapshot(rig.profiles.SnapshotLock());
-  rig.player.PlayMacro(1, 1, true);
+  std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();
+  rig.player.PlayMacro(*snapshot, 1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("tray 1 0"); }));  // next: the snapshot lock
+  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("tray playing"); }));  // next: the snapshot lock
 
   std::atomic<bool> queued{false};
   std::thread dispatcher([&] {
-    rig.player.PlayMacro(2, 1, true);  // the lock is held for it, by the test thread
+    rig.player.PlayMacro(*snapshot, 2, 1);  // the lock is held for it, by the test thread
     queued = true;
   });
   const bool queuedWhileLocked = EventuallyTrue([&] { return queued.load(); }, std::chrono::seconds(5));
-  snapshot.unlock();
+  snapshot.reset();
   dispatcher.join();
   EXPECT_TRUE(queuedWhileLocked);
 
-  ASSERT_TRUE(rig.RunUntilLogged("tray 0 0"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray 1 0 @0",
-                              "make 0x30 kb=0x1234 @0", "clear @0", "tray 0 0 @0"}));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray playing @0",
+                              "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}));
 }
 
 // An activation holds the snapshot lock while the player is about to copy,
@@ -478,10 +487,10 @@ TEST(MacroPlayerLocks, QueueingUnderTheSnapshotLockWhileThePlayerWaitsForItDoesN
 TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)})});
-  std::unique_lock snapshot(rig.profiles.SnapshotLock());
-  rig.player.PlayMacro(1, 1, true);
+  std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();
+  rig.player.PlayMacro(*snapshot, 1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("tray 1 0"); }));
+  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("tray playing"); }));
 
   std::atomic<bool> stopped{false};
   std::thread stopper = rig.clock.SpawnMember([&] {
@@ -489,10 +498,10 @@ TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
     stopped = true;
   });
   ASSERT_TRUE(EventuallyTrue([&] { return rig.clock.Sleeping() == 1; }));  // inside StopMacro
-  snapshot.unlock();
+  snapshot.reset();
   ASSERT_TRUE(rig.clock.RunUntil([&] { return stopped.load(); }));
   stopper.join();
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray 1 0 @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray 0 0 @15",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
                               "clear @30"}));
 }
 
@@ -507,14 +516,11 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   KeystrokeSender keys{input, utility, handles};
   testing::RecordingTrayStatus tray{log};
   ProfileState profiles;
-  {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().macros = {MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})};
-  }
-  testing::RealSleeper sleeper;
-  MacroPlayer player(profiles, keys, tray, [] {}, sleeper);
+  profiles.LockSnapshot().MutableSnapshot().macros = {MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})};
+  testing::RealWaits waits;
+  MacroPlayer player(profiles, keys, tray, [] {}, waits);
   ASSERT_TRUE(player.Start());
-  player.PlayMacro(1, 1, false);
+  player.PlayMacro(profiles.LockSnapshot(), 1, 1);
   auto logged = [&](const std::string& line) {
     const Lines lines = log.Lines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -530,13 +536,13 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   EXPECT_TRUE(logged("clear"));
   EXPECT_FALSE(logged("break 0x1e kb=0x1234"));
 
-  player.PlayMacro(1, 1, false);
+  player.PlayMacro(profiles.LockSnapshot(), 1, 1);
   ASSERT_TRUE(EventuallyTrue([&] { return player.IsMacroPlaying(); }));
   const auto shutdownStarted = steady_clock::now();
   player.ShutdownMacroPlayer();
   EXPECT_LT(steady_clock::now() - shutdownStarted, std::chrono::seconds(2));
   EXPECT_TRUE(player.HasExited());
-  EXPECT_EQ(log.Lines().back(), "tray 0 0");
+  EXPECT_EQ(log.Lines().back(), "tray status");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "device/driver_channel.h"
 #include "device/driver_transport_chain.h"
 #include "outside/filter/filter_control.h"
+#include "profiles/profile_block.h"
 #include "support/recording_driver_transport.h"
 
 namespace zentaric {
@@ -192,19 +193,15 @@ TEST_F(UserModeFilterTransportTest, TheProgramsRequestsAreAllAcceptedByTheFilter
   kernel.present = false;
   DriverTransportChain chain(kernel, transport);
   testing::CountingVirtualInput input;
-  ProfileState profiles;
-  {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
-    ProfileBlock::MakeDefault(*profiles.Snapshot().block, 0);
-    profiles.Snapshot().block->SetRecord(KeyIndexFromCode(0x1E), {ActionKey, 0, 0x30});
-  }
-  DriverChannel channel(chain, input, profiles, nullptr);
+  ProfileBlock block;
+  ProfileBlock::MakeDefault(block, 0);
+  block.SetRecord(KeyIndexFromCode(0x1E), {ActionKey, 0, 0x30});
+  DriverChannel channel(chain, input, nullptr);
 
-  channel.SendKeyboardConfig();
+  EXPECT_TRUE(channel.SendKeyboardConfig(block.RecordTable()));
   EXPECT_EQ(backend.installed.bytes, channel.LastKeyboardConfig().bytes);
   EXPECT_EQ(backend.installed.Entry(0).mode, DriverReplace);
-  channel.ClearKeyboardConfig();
+  EXPECT_TRUE(channel.ClearKeyboardConfig());
   const DriverChannel::AttachRegistration registration = channel.RegisterAttachEvent(-0x7FFFFFF0);
   EXPECT_TRUE(registration.selected);
   EXPECT_EQ(registration.count, std::optional<std::uint32_t>(1));

@@ -17,11 +17,10 @@
 #include "device/driver_channel.h"
 #include "device/filter_exports.h"
 #include "device/user_mode_filter_transport.h"
-#include "device/win/win_events.h"
 #include "device/win/win_library_loader.h"
 #include "outside/filter/win/attach_watcher.h"
 #include "profiles/profile_block.h"
-#include "profiles/profile_state.h"
+#include "platform/win_waits.h"
 #include "support/recording_driver_transport.h"
 
 namespace zentaric {
@@ -252,16 +251,21 @@ TEST_F(KbFilterTest, InjectedKeysPassTheFilterUntouchedAndSignalNothing) {
 }
 
 // Unnamed events: the real names belong to the device tests' lock.
-class UnnamedEvents final : public EventPort {
+class UnnamedEvents final : public Waits {
  public:
+  WaitInstant Now() override { return inner_.Now(); }
   EventHandle CreateAutoResetEvent(std::u16string_view) override { return inner_.CreateAutoResetEvent(u""); }
+  void SignalEvent(EventHandle event) override { inner_.SignalEvent(event); }
   void CloseEvent(EventHandle event) override { inner_.CloseEvent(event); }
-  WaitResult WaitAny(std::span<const EventHandle> events, std::uint32_t timeoutMs) override {
-    return inner_.WaitAny(events, timeoutMs);
+  WaitResult WaitAnyUntil(std::span<const EventHandle> events, WaitInstant deadline, std::stop_token stop) override {
+    return inner_.WaitAnyUntil(events, deadline, std::move(stop));
+  }
+  std::jthread StartWorker(std::function<void(std::stop_token)> body, WorkerPriority priority) override {
+    return inner_.StartWorker(std::move(body), priority);
   }
 
  private:
-  WinEventPort inner_;
+  WinWaits inner_;
 };
 
 class AnswerRecorder final : public DriverTransport {
@@ -285,19 +289,15 @@ TEST_F(KbFilterTest, TheProgramsDriverChannelDrivesTheLibrary) {
   UserModeFilterTransport transport(loader);
   AnswerRecorder recorder(transport);
   testing::CountingVirtualInput input;
-  ProfileState profiles;
-  {
-    std::lock_guard lock(profiles.SnapshotLock());
-    profiles.Snapshot().block = std::make_unique<ProfileBlock>();
-    ProfileBlock::MakeDefault(*profiles.Snapshot().block, 0);
-  }
-  DriverChannel channel(recorder, input, profiles, nullptr);
+  ProfileBlock records;
+  ProfileBlock::MakeDefault(records, 0);
+  DriverChannel channel(recorder, input, nullptr);
   UnnamedEvents events;
   ASSERT_TRUE(channel.OpenDriverDevice());
 
-  channel.SendKeyboardConfig();  // before the events exist: handles 0
+  EXPECT_TRUE(channel.SendKeyboardConfig(records.RecordTable()));  // before the events exist: handles 0
   ASSERT_TRUE(channel.CreateKeyEvents(events));
-  channel.SendKeyboardConfig();
+  EXPECT_TRUE(channel.SendKeyboardConfig(records.RecordTable()));
   HANDLE attach = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   const auto registration = channel.RegisterAttachEvent(reinterpret_cast<EventHandle>(attach));
   channel.ClearKeyboardConfig();
