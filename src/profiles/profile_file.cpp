@@ -113,9 +113,21 @@ bool WriteProfileFile(const std::filesystem::path& path, WorkingProfile& profile
 
 int ValidateProfileFile(const std::filesystem::path& path, FileStore& files, Prompt& prompt) {
   const auto size = files.FileSize(path);
-  if (!PlausibleSize(size)) return kProfileMissingOrInvalid;
-
+  if (!size) return kProfileMissingOrInvalid;
   std::vector<std::uint8_t> image;
+  if (!PlausibleSize(size)) {
+    // A short file is replaced, unless it cannot be opened: then it is left
+    // alone like any other file we may not write. Short means small, so
+    // opening it to find out costs nothing; a file too large to be a
+    // profile is never read.
+    if (*size >= kProfileBlockSize) return kProfileMissingOrInvalid;
+    switch (files.ReadWholeFile(path, image)) {
+      case FileReadStatus::CannotOpen: return kProfileCannotOpen;
+      case FileReadStatus::OutOfMemory: return kProfileOutOfMemory;
+      default: return kProfileMissingOrInvalid;
+    }
+  }
+
   switch (files.ReadWholeFile(path, image)) {
     case FileReadStatus::Ok: break;
     case FileReadStatus::Missing: return kProfileMissingOrInvalid;

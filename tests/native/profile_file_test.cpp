@@ -193,6 +193,9 @@ TEST(ProfileFile, ValidateResults) {
 
   files.unopenable[kPath] = true;
   EXPECT_EQ(ValidateProfileFile(kPath, files, prompt), -2);
+  files.files[kPath] = std::vector<std::uint8_t>(100, 0);
+  EXPECT_EQ(ValidateProfileFile(kPath, files, prompt), -2) << "short, but it cannot be opened: not ours to replace";
+  files.files[kPath] = DefaultImage();
   files.unopenable.clear();
   files.failAllocation = true;
   EXPECT_EQ(ValidateProfileFile(kPath, files, prompt), -3);

@@ -225,6 +225,12 @@ TEST(ProfileStore, LoadActiveProfileOutcomes) {
          r.files.unopenable[Rig::File(0)] = true;
        },
        Loaded::DefaultInMemory},
+      {"a short file that cannot be opened", u"0",
+       [](Rig& r) {
+         r.files.files[Rig::File(0)] = Bytes(100, 0);
+         r.files.unopenable[Rig::File(0)] = true;
+       },
+       Loaded::DefaultInMemory},
       {"no memory to validate", u"0",
        [](Rig& r) {
          r.files.files[Rig::File(0)] = MarkedProfileImage();
@@ -280,6 +286,9 @@ TEST(ProfileStore, LoadActiveProfileOutcomes) {
       case Loaded::DefaultInMemory:
         EXPECT_TRUE(IsFreshDefault(w, 0));
         EXPECT_EQ(r->files.files, filesBefore) << "nothing made, nothing changed";
+        if (r->files.unopenable.count(Rig::File(c.file))) {
+          EXPECT_EQ(r->files.writes, 0) << "not even tried";
+        }
         break;
     }
     if (c.formatMessage) {
