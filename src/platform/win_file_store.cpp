@@ -66,8 +66,11 @@ FileReadStatus WinFileStore::ReadWholeFile(const std::filesystem::path& path, st
   // Windows refuses write access to a read-only file, but Wine running as
   // root lets the open through (it maps the attribute to Unix modes, which
   // root ignores); the attribute is checked here as well so both agree.
-  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Shared for reading and writing, as the C library's "rb+" opens it: a
+  // profile that another program (an editor, a backup tool) has open
+  // still loads, and we do not lock it against them while we read.
+  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return NothingThere(::GetLastError()) ? FileReadStatus::Missing : FileReadStatus::CannotOpen;
 
   BY_HANDLE_FILE_INFORMATION info;

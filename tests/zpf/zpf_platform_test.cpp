@@ -10,6 +10,8 @@
 #include "zpf_test_support.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "platform/win_file_store.h"
 using PlatformFileStore = zentaric::WinFileStore;
 #else
@@ -84,12 +86,21 @@ TEST_F(ZpfOnRealFiles, BadInputLeavesTheExistingFileAndNoStrayFiles) {
 TEST_F(ZpfOnRealFiles, MissingAndUnopenableFiles) {
   EXPECT_EQ(RunTool(files_, {"check", In("none.zpf")}).code, kExitMissingOrShort);
 #ifdef _WIN32
-  // Another handle that writes the file: the store shares only reading.
+  // Another program holds the file and shares nothing. A writer that shares
+  // (an editor, the C library's own "rb+") would not stop us: the store
+  // shares reading and writing, as "rb+" does.
   const std::string busy = In("busy.zpf");
   ASSERT_EQ(RunTool(files_, {"new", busy}).code, kExitOk);
-  std::ofstream holder(PathFromUtf8(busy), std::ios::binary | std::ios::app);
-  ASSERT_TRUE(holder.is_open());
+  {
+    std::ofstream sharing(PathFromUtf8(busy), std::ios::binary | std::ios::app);
+    ASSERT_TRUE(sharing.is_open());
+    EXPECT_EQ(RunTool(files_, {"check", busy}).code, kExitOk) << "a writer that shares does not get in the way";
+  }
+  const HANDLE holder = ::CreateFileW(PathFromUtf8(busy).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   const RunResult r = RunTool(files_, {"check", busy});
+  ::CloseHandle(holder);
 #else
   // Even root cannot open a running program for writing (ETXTBSY): this test itself.
   const std::string busy = PathText(fs::read_symlink("/proc/self/exe"));
