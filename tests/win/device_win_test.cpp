@@ -26,6 +26,7 @@
 #include "device/win/win_library_loader.h"
 #include "platform/win_waits.h"
 #include "support/quiet_virtual_input.h"
+#include "win_event_set.h"
 
 namespace zentaric {
 
@@ -43,32 +44,12 @@ void PrintTo(BindResult::Failure f, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Held {
-  HANDLE h = nullptr;
-  Held() = default;
-  explicit Held(HANDLE handle) : h(handle) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-};
-
-double NowMs() {
-  static const double ticksPerMs = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / ticksPerMs;
-}
+using testing::AsHandle;
+using testing::EventSet;
+using testing::Held;
+using testing::NowMs;
 
 std::string Narrow(const std::wstring& w) { return fs::path(w).string(); }
-
-HANDLE AsHandle(EventHandle e) { return reinterpret_cast<HANDLE>(e); }
 
 // ---------------------------------------------------------------------------
 // Fakes of the ports DriverChannel needs besides the events.
@@ -170,37 +151,6 @@ TEST(WinWaits, NamesReachWin32AsTheSameUtf16) {
   events.CloseEvent(created);
 }
 
-// A set of unnamed events made through the port, closed at the end.
-class EventSet {
- public:
-  explicit EventSet(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const EventHandle h = port.CreateAutoResetEvent(u"");
-      if (h == 0) ADD_FAILURE() << "event " << i << " not created";
-      handles.push_back(h);
-    }
-  }
-  EventSet(const EventSet&) = delete;
-  EventSet& operator=(const EventSet&) = delete;
-  ~EventSet() {
-    for (EventHandle h : handles) {
-      if (std::find(closed_.begin(), closed_.end(), h) == closed_.end()) port.CloseEvent(h);
-    }
-  }
-  void Signal(std::size_t i) { ASSERT_TRUE(::SetEvent(AsHandle(handles[i]))) << i; }
-  // Leaves a handle value in the set that no longer names anything.
-  void CloseBehindTheSet(std::size_t i) {
-    ASSERT_TRUE(::CloseHandle(AsHandle(handles[i])));
-    closed_.push_back(handles[i]);
-  }
-
-  WinWaits port;
-  std::vector<EventHandle> handles;
-
- private:
-  std::vector<EventHandle> closed_;
-};
-
 TEST(WinWaits, WaitAnyReportsTheLowestSignalledIndex) {
   struct Case {
     const char* what;
@@ -274,76 +224,6 @@ TEST(WinWaits, SleepsTheGivenTime) {
   const double elapsed = NowMs() - start;
   EXPECT_GE(elapsed, 25.0);
   EXPECT_LT(elapsed, 500.0);
-}
-
-// ---------------------------------------------------------------------------
-// The grouped wait over the 230 key events.
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-TEST(WinKeyEventWait, Event200IsFoundAfterThreeGroupTimeouts) {
-  EventSet set(230);
-  std::vector<double> times;
-  for (int run = 0; run < 20; ++run) {
-    set.Signal(200);
-    const double start = NowMs();
-    const int index = WaitAnyKeyEvent(set.port, set.handles, {});
-    const double elapsed = NowMs() - start;
-    ASSERT_EQ(index, 200) << "run " << run;
-    // Three groups at 15 ms each come first; the window is wide so a
-    // busy machine does not fail it.
-    EXPECT_GE(elapsed, 35.0) << "run " << run;
-    EXPECT_LT(elapsed, 500.0) << "run " << run;
-    times.push_back(elapsed);
-  }
-  const double median = Median(times);
-  std::printf("WaitAnyKeyEvent, event 200 signalled: median %.2f ms of %zu runs (min %.2f, max %.2f)\n", median,
-              times.size(), *std::min_element(times.begin(), times.end()),
-              *std::max_element(times.begin(), times.end()));
-  RecordProperty("event200_median_us", static_cast<int>(median * 1000));
-  EXPECT_GE(median, 40.0);
-  EXPECT_LT(median, 150.0);
-}
-
-TEST(WinKeyEventWait, EventInTheFirstGroupIsFoundAtOnce) {
-  EventSet set(230);
-  set.Signal(5);
-  const double start = NowMs();
-  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), 5);
-  EXPECT_LT(NowMs() - start, 15.0);
-}
-
-TEST(WinKeyEventWait, PressAndReleaseSignalledTogetherAreBothSeen) {
-  // Key 10's press and its release (entry 125) land in different groups;
-  // the second must still be pending after the first is taken.
-  EventSet set(230);
-  set.Signal(125);
-  set.Signal(10);
-  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), 10);
-  EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), 125);
-  EXPECT_EQ(set.port.WaitAnyFor(std::span(set.handles).first(kMaxWaitEvents), std::chrono::milliseconds(0), {}).kind,
-            WaitResult::TimedOut);
-}
-
-TEST(WinKeyEventWait, ClosedHandleInTheSetEndsTheWait) {
-  struct Case {
-    std::size_t closed;
-    int signalled;  // -1: none
-  };
-  // Before the signalled event, and in the last group with nothing signalled
-  // (the wait must not go round forever).
-  for (const Case c : {Case{10, 200}, Case{220, -1}}) {
-    EventSet set(230);
-    set.CloseBehindTheSet(c.closed);
-    if (c.signalled >= 0) set.Signal(static_cast<std::size_t>(c.signalled));
-    const double start = NowMs();
-    EXPECT_EQ(WaitAnyKeyEvent(set.port, set.handles, {}), -1) << "closed " << c.closed;
-    EXPECT_LT(NowMs() - start, 500.0) << "closed " << c.closed;
-  }
 }
 
 // ---------------------------------------------------------------------------
