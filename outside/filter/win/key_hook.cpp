@@ -170,7 +170,9 @@ LRESULT CALLBACK KeyHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
     key.up = (data->flags & LLKHF_UP) != 0;
     key.injected = (data->flags & LLKHF_INJECTED) != 0;
     const InstalledTable* table = self.table_.load(std::memory_order_acquire);
-    const FilterVerdict verdict = Decide(table ? &table->Index() : nullptr, key);
+    // The verdict is on record before our own SendInput below calls the hook
+    // again, nested, with the injected replacement.
+    const FilterVerdict verdict = self.heldKeys_.Filter(table ? &table->Index() : nullptr, key);
     if (verdict.signal) ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(verdict.signal)));
     // Injected from within the hook, so the replacement keeps its place
     // among the keystrokes that follow.

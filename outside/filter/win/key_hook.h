@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "outside/filter/held_keys.h"
 #include "outside/filter/hook_watchdog.h"
 #include "outside/filter/win/installed_table.h"
 
@@ -64,6 +65,7 @@ class KeyHook {
   // The hook's thread only.
   HHOOK hook_ = nullptr;
   HookWatchdog watchdog_;
+  HeldKeys heldKeys_;  // outlives reinstalls: keys stay down across them
 };
 
 }  // namespace zentaric::filter
