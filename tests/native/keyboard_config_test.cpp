@@ -164,5 +164,23 @@ TEST_F(KeyboardConfigTest, ReservedBytesAreZero) {
   }
 }
 
+// Byte for byte as the driver reads it: Right Ctrl (E0 1D) replaced by
+// Delete (E0 53), release entry, event handle 0x1234.
+TEST(DriverKeyEntryBytes, FieldsSitAtTheirOffsets) {
+  const DriverKeyEntry entry{1, DriverReplace, 0x001D, 0x0003, 0x0053, 0x0003, 0x1234};
+  const std::array<std::uint8_t, 24> bytes = {
+      0x01, 0x01, 0x00, 0x00,  // in use, mode, reserved
+      0x1D, 0x00, 0x03, 0x00,  // make code, flags (break, E0)
+      0x53, 0x00, 0x03, 0x00,  // replacement make code and flags
+      0x00, 0x00, 0x00, 0x00,  // reserved
+      0x34, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // event
+  };
+  std::array<std::uint8_t, 24> stored;
+  stored.fill(0xAB);
+  entry.Store(stored.data());
+  EXPECT_EQ(stored, bytes);
+  EXPECT_EQ(DriverKeyEntry::Load(bytes.data()), entry);
+}
+
 }  // namespace
 }  // namespace zentaric

@@ -202,6 +202,21 @@ TEST(ProfileFile, ValidateResults) {
   EXPECT_TRUE(prompt.shown.empty());
 }
 
+TEST(TextInArea, ReadsFromTheEvenOffsetToTheNulOrTheAreasEnd) {
+  const std::vector<std::uint8_t> area = {'a', 0, 'b', 0, 0, 0, 'c', 0, 'd'};
+  struct Case {
+    std::uint32_t offset;
+    std::optional<std::u16string> text;
+  };
+  const Case cases[] = {
+      {0, u"ab"}, {1, u"ab"}, {2, u"b"}, {4, u""},
+      {6, u"c"},  // no NUL before the end; the odd last byte is no character
+      {8, u""}, {9, u""}, {10, std::nullopt}, {0xFFFFFFFF, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextInArea(area, c.offset), c.text) << c.offset;
+  EXPECT_EQ(TextInArea({}, 0), std::nullopt);
+}
+
 TEST(ProfileFile, RoundTripKeepsEverything) {
   MemoryFileStore files;
   WorkingProfile p = DefaultProfile();

@@ -426,6 +426,16 @@ TEST(ProfileStore, SwitchSetsTheProfileLoadsItAndRebuildsTheMenu) {
   }
 }
 
+TEST(ProfileStore, SwitchThatCannotPublishSaysSo) {
+  auto r = MakeRig();
+  r->store.SetActivationAllocationHook([](ActivationAllocation what) {
+    if (what == ActivationAllocation::Block) throw std::bad_alloc();
+  });
+  EXPECT_EQ(r->store.SwitchProfile(1), ProfileStore::SwitchResult::SwitchedUnpublished);
+  EXPECT_EQ(r->Active(), u"1") << "the switch itself happened";
+  EXPECT_EQ(r->state.LockSnapshot().Snapshot().block, nullptr) << "no key acts";
+}
+
 TEST(ProfileStore, SwitchWhileTheEditorIsOpenChangesNothing) {
   auto r = MakeRig();
   r->SetActive(u"0");
