@@ -21,6 +21,7 @@
 #include "support/quiet_virtual_input.h"
 #include "support/real_waits.h"
 #include "support/recording_engine_ui.h"
+#include "support/recording_fault_report.h"
 #include "support/recording_hid_service.h"
 #include "support/recording_prompt.h"
 
@@ -176,11 +177,13 @@ void BM_KeyEventToFirstKey_Multimedia(benchmark::State& state) {
 BENCHMARK(BM_KeyEventToFirstKey_Multimedia)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A physical key assigned a macro: press event to the macro's first key, through
-// the player's queue and thread with real sleeping. The idle player looks at
-// its queue every 50 ms, which this shows; presses come at spread-out moments
-// of that period, as a user's would.
+// the player's queue and thread with real sleeping. The idle player sleeps on
+// its queue's event and wakes when the request is queued, so this is the
+// queue and a thread's wake-up, not a polling period; presses come at
+// spread-out moments after the last macro ended, as a user's would.
 void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   NoTray tray;
+  testing::RecordingFaultReport faults;
   // The player needs the path's sender and the path needs the player: build the
   // path around a forwarding playback.
   struct Forward final : MacroRequests {
@@ -193,7 +196,8 @@ void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   } forward;
   const int key = 10;
   KeyPath path(forward, KeyAssignment{ActionMacro, 1, 1}, key);
-  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, path.waits);
+  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, path.waits,
+                     faults);
   forward.player = &player;
   player.Start();
   std::uint32_t spread = 0;
