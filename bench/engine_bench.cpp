@@ -1,13 +1,15 @@
 // What a user feels of the engine: how long Apply blocks key handling while
-// a large profile is published, and how long a key press takes to come out of
-// the virtual keyboard.
+// a large profile is published, how long a key press takes to come out of
+// the virtual keyboard, and how closely a macro keeps its recorded timing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "device/driver_channel.h"
 #include "device/hid_channel.h"
@@ -21,8 +23,10 @@
 #include "support/quiet_virtual_input.h"
 #include "support/real_waits.h"
 #include "support/recording_engine_ui.h"
+#include "support/recording_fault_report.h"
 #include "support/recording_hid_service.h"
 #include "support/recording_prompt.h"
+#include "support/recording_virtual_input.h"
 
 namespace zentaric {
 namespace {
@@ -176,11 +180,13 @@ void BM_KeyEventToFirstKey_Multimedia(benchmark::State& state) {
 BENCHMARK(BM_KeyEventToFirstKey_Multimedia)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A physical key assigned a macro: press event to the macro's first key, through
-// the player's queue and thread with real sleeping. The idle player looks at
-// its queue every 50 ms, which this shows; presses come at spread-out moments
-// of that period, as a user's would.
+// the player's queue and thread with real sleeping. The idle player sleeps on
+// its queue's event and wakes when the request is queued, so this is the
+// queue and a thread's wake-up, not a polling period; presses come at
+// spread-out moments after the last macro ended, as a user's would.
 void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   NoTray tray;
+  testing::RecordingFaultReport faults;
   // The player needs the path's sender and the path needs the player: build the
   // path around a forwarding playback.
   struct Forward final : MacroRequests {
@@ -193,7 +199,8 @@ void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   } forward;
   const int key = 10;
   KeyPath path(forward, KeyAssignment{ActionMacro, 1, 1}, key);
-  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, path.waits);
+  MacroPlayer player(path.profiles, path.sender, tray, [&] { path.driver.OpenDriverDevice(); }, path.waits,
+                     faults);
   forward.player = &player;
   player.Start();
   std::uint32_t spread = 0;
@@ -212,6 +219,87 @@ void BM_KeyEventToFirstKey_Macro(benchmark::State& state) {
   player.ShutdownMacroPlayer();
 }
 BENCHMARK(BM_KeyEventToFirstKey_Macro)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Keys as they leave the virtual keyboard, stamped on the real clock.
+class StampingInput final : public testing::QuietVirtualInput {
+ public:
+  void SendMakeCode(std::uint32_t, std::uint16_t, std::uint32_t) override {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    stamps_.push_back(now);
+    if (stamps_.size() == expected_) all_.notify_all();
+  }
+
+  void Expect(std::size_t count) {
+    std::lock_guard lock(mutex_);
+    stamps_.clear();
+    stamps_.reserve(count);
+    expected_ = count;
+  }
+  std::vector<std::chrono::steady_clock::time_point> WaitAll() {
+    std::unique_lock lock(mutex_);
+    all_.wait(lock, [&] { return stamps_.size() >= expected_; });
+    return stamps_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_;
+  std::vector<std::chrono::steady_clock::time_point> stamps_;
+  std::size_t expected_ = 0;
+};
+
+// A recorded macro of 100 keys, 15 ms apart, played by the real player on the
+// real clock: how far each key lands from where the recording puts it,
+// counted from the first key. lastKeyErrorMs: the last key's time less the
+// sum of the delays before it (mean and worst over the plays);
+// worstKeyDeviationMs: the largest such difference of any key, either way.
+void BM_MacroTimingError_100x15ms(benchmark::State& state) {
+  constexpr int kActions = 100;
+  constexpr std::uint32_t kDelayMs = 15;
+  const double stepMs = static_cast<double>(RoundedDelay(kDelayMs).count());
+  ProfileState profiles;
+  StampingInput input;
+  NoUtility utility;
+  testing::FixedHandles handles;
+  KeystrokeSender sender{input, utility, handles};
+  NoTray tray;
+  testing::RecordingFaultReport faults;
+  testing::RealWaits waits;
+  MacroRecord macro;
+  macro.SetId(1);
+  macro.SetActionCount(kActions);
+  for (int i = 0; i < kActions; ++i) macro.SetAction(i, MacroAction{kDelayMs, 0x1E, static_cast<std::uint16_t>(i % 2)});
+  profiles.LockSnapshot().MutableSnapshot().macros = {macro};
+  MacroPlayer player(profiles, sender, tray, [] {}, waits, faults);
+  if (!player.Start()) {
+    state.SkipWithError("no player thread");
+    return;
+  }
+  double lastSum = 0;
+  double lastWorst = 0;
+  double keyWorst = 0;
+  for (auto _ : state) {
+    input.Expect(kActions);
+    player.PlayMacro(profiles.LockSnapshot(), 1, 1);
+    const std::vector<std::chrono::steady_clock::time_point> stamps = input.WaitAll();
+    for (int i = 0; i < kActions; ++i) {
+      const double error = std::chrono::duration<double, std::milli>(stamps[i] - stamps[0]).count() - i * stepMs;
+      keyWorst = std::max(keyWorst, std::abs(error));
+      if (i == kActions - 1) {
+        lastSum += error;
+        lastWorst = std::max(lastWorst, error);
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(stamps.back() - stamps.front()).count());
+    while (player.IsMacroPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the last delay
+  }
+  player.ShutdownMacroPlayer();
+  state.counters["lastKeyErrorMeanMs"] = lastSum / static_cast<double>(state.iterations());
+  state.counters["lastKeyErrorWorstMs"] = lastWorst;
+  state.counters["worstKeyDeviationMs"] = keyWorst;
+}
+BENCHMARK(BM_MacroTimingError_100x15ms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace zentaric

@@ -1,6 +1,8 @@
 // Plays queued macros, one at a time, on a thread of its own. Macros are
 // copied from the published snapshot, never read from the working profile, and
-// every key goes out through the keystroke sender with no lock held.
+// every key goes out through the keystroke sender with no lock held. The
+// thread sleeps on events: a request or a stop wakes it, and each delay is
+// waited against a deadline counted from the macro's first key.
 #pragma once
 
 #include <atomic>
@@ -9,36 +11,40 @@
 #include <functional>
 #include <memory_resource>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "engine/keystroke_sender.h"
+#include "engine/macro_requests.h"
 #include "engine/play_queue.h"
 #include "model/macro_record.h"
-#include "ports/waits.h"
-#include "engine/macro_requests.h"
+#include "ports/fault_report.h"
 #include "ports/tray_status.h"
+#include "ports/waits.h"
 #include "profiles/profile_state.h"
 
 namespace zentaric {
 
-// The grain of every wait in the player: the longest a stop or quit waits to
-// be seen while a delay runs.
-inline constexpr std::chrono::milliseconds kPlayerSlice{15};
-// How often the idle thread looks at its queue.
-inline constexpr std::chrono::milliseconds kPlayerIdlePoll{50};
+// The grain of a played delay: every recorded delay lasts a whole number of
+// these, rounded up. It is also how far the player may fall behind its
+// schedule before it stops trying to catch up.
+inline constexpr std::chrono::milliseconds kMacroDelayGrain{15};
 
-// Waits the delay in 15 ms slices, rounded up, and returns after the slice in
-// which quit or stop was raised.
-void WaitInSlices(Waits& waits, std::uint32_t milliseconds, const std::atomic<bool>& quit,
-                  const std::atomic<bool>& stop);
+// The time a recorded delay lasts when played. In 64 bits: a recorded delay
+// near 2^32 ms must not wrap to a short wait.
+constexpr std::chrono::milliseconds RoundedDelay(std::uint32_t milliseconds) {
+  const std::int64_t grain = kMacroDelayGrain.count();
+  return std::chrono::milliseconds((std::int64_t{milliseconds} + grain - 1) / grain * grain);
+}
 
 class MacroPlayer final : public MacroRequests {
  public:
-  // openDevice runs at the top of every pass of the thread: it opens the
-  // driver device (and with it the virtual keyboard) once it can.
-  // requestMemory is where queued requests live.
+  // openDevice runs before every request is played: it opens the driver
+  // device (and with it the virtual keyboard) once it can. faults hears what
+  // the thread caught. requestMemory is where queued requests live.
   MacroPlayer(ProfileState& profiles, KeystrokeSender& keys, TrayStatus& tray, std::function<void()> openDevice,
-              Waits& waits, std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource());
+              Waits& waits, FaultReport& faults,
+              std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource());
   // Ends the thread if it still runs, as ShutdownMacroPlayer does.
   ~MacroPlayer() override;
   MacroPlayer(const MacroPlayer&) = delete;
@@ -46,46 +52,63 @@ class MacroPlayer final : public MacroRequests {
 
   // With no memory for the request nothing is queued and nothing is said.
   void PlayMacro(const SnapshotGuard& held, std::uint16_t macroId, std::uint16_t cycles) override;
-  // Ends the playing request, drops the queued ones and waits until the thread
-  // is idle. Returns at once, releasing nothing, when nothing plays.
+  // Ends the playing request after the key it is sending, drops the queued
+  // ones and waits until the thread is idle. Returns at once, releasing
+  // nothing, when nothing plays.
   void StopMacro() override;
   // False for a request still queued: it counts only once the thread took it.
   bool IsMacroPlaying() const override { return playing_; }
 
-  // Runs MacroPlayerThread on the player's own thread; only the first call
-  // starts it (false afterwards, or when no thread could be made).
+  // Starts the player's thread; only the first call does (false afterwards,
+  // or when no thread or none of the player's events could be made).
   bool Start();
-  // Ends the thread and waits for it; returns at once when there is none.
+  // Ends the thread and waits for it, dropping whatever is still queued;
+  // returns at once when there is no thread.
   void ShutdownMacroPlayer();
+  // True once the thread has ended (asked to, or unable to wait any more).
   bool HasExited() const { return exited_; }
-  // The thread procedure: plays requests until quit is asked for.
-  void MacroPlayerThread();
-  // Throws away whatever is still queued (the last step of shutting down).
-  void DropQueuedRequests() { queue_.Clear(); }
 
  private:
+  void MacroPlayerThread(std::stop_token quit) noexcept;
+  void PlayQueued(const std::stop_token& quit);
   bool CopyRecord(const PlayRequest& request);
-  void PlayCopiedRecord(std::uint16_t cycles);
-  bool Interrupted() const { return quitRequested_ || stopRequested_; }
+  void PlayCopiedRecord(std::uint16_t cycles, const std::stop_token& quit);
+  // True when the deadline came; false when a stop or quit cut the wait.
+  bool WaitUntilDue(WaitInstant due, const std::stop_token& quit);
+  // After a caught fault: the keyboard released, the player idle.
+  void RecoverFromFault() noexcept;
+  // Playing cleared, the tray back to its status icon, a stopper woken.
+  void GoIdle();
+  void GoIdleNoThrow() noexcept;
+  void ShowTray(TrayState state) noexcept;
+  bool StopAsked(const std::stop_token& quit) const { return quit.stop_requested() || stoppers_ > 0; }
 
   ProfileState& profiles_;
   KeystrokeSender& keys_;
   TrayStatus& tray_;
   std::function<void()> openDevice_;
   Waits& waits_;
+  FaultReport& faults_;
   PlayQueue queue_;
 
+  // Signalled by PlayMacro and StopMacro: what the thread sleeps on.
+  OwnedEvent wake_;
+  // Signalled by the thread as it goes idle: what StopMacro sleeps on.
+  OwnedEvent idle_;
+  // Signalled by the thread as its last act: what ShutdownMacroPlayer sleeps on.
+  OwnedEvent exit_;
+
   std::atomic<bool> playing_{false};
-  std::atomic<bool> stopRequested_{false};
-  std::atomic<bool> quitRequested_{false};
+  std::atomic<int> stoppers_{0};  // StopMacro calls under way
   std::atomic<bool> exited_{false};
 
-  // The record being played; only the player thread touches it.
+  // Only the player thread touches these.
   MacroRecord playingRecord_;
+  TrayState trayShown_ = TrayState::Status;
 
   std::mutex lifecycleMutex_;  // Start against ShutdownMacroPlayer
-  std::thread thread_;
   bool started_ = false;
+  std::jthread thread_;  // last: the thread ends before the rest goes
 };
 
 }  // namespace zentaric

@@ -94,6 +94,7 @@ class VirtualClock final : public Waits {
       self->events.assign(events.begin(), events.end());
       self->wakeAt = deadline == kNoDeadline ? kNever : static_cast<std::uint64_t>(deadline.count());
       self->order = nextOrder_++;
+      self->arming = stop.stop_possible();
       waiters_.push_back(self);
     }
     // Outside the clock's lock: a stop requested meanwhile runs the callback
@@ -109,6 +110,7 @@ class VirtualClock final : public Waits {
     WaitResult result;
     {
       std::unique_lock lock(mutex_);
+      self->arming = false;
       WaitReleased(lock, *self, std::nullopt);
       result = self->result;
     }
@@ -245,6 +247,9 @@ class VirtualClock final : public Waits {
     std::optional<std::uint64_t> readyOrder;
     WaitResult result{WaitResult::TimedOut};
     bool released = false;
+    // Still to watch its stop: it runs, and a stop requested meanwhile has
+    // not readied it yet.
+    bool arming = false;
   };
   using WaiterPtr = std::shared_ptr<Waiter>;
 
@@ -336,7 +341,9 @@ class VirtualClock final : public Waits {
     for (;;) {
       std::erase_if(expected_, [](const std::function<bool()>& finished) { return finished(); });
       const std::size_t members = members_ + expected_.size();
-      if (waiters_.size() + runners_.size() < members) return;  // someone still runs
+      const std::size_t waiting = runners_.size() + static_cast<std::size_t>(std::count_if(
+                                      waiters_.begin(), waiters_.end(), [](const WaiterPtr& w) { return !w->arming; }));
+      if (waiting < members) return;  // someone still runs
       if (!pendingStops_.empty()) return;  // its callbacks decide what comes next
 
       // 1. signalled or stopped waiters, first come first served

@@ -5,6 +5,7 @@
 // plays whole or is cut short by a stop, and the keyboard is released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -14,6 +15,7 @@
 #include "engine/macro_player.h"
 #include "profiles/profile_activation.h"
 #include "support/real_waits.h"
+#include "support/recording_fault_report.h"
 #include "support/recording_tray_status.h"
 #include "dispatcher_rig.h"
 
@@ -43,10 +45,11 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   testing::DispatcherRig<testing::RealWaits> rig;
   PlayerLink link;
   testing::RecordingTrayStatus tray(rig.log);
+  testing::RecordingFaultReport faults;
   // The rig's dispatcher talks to its fake player; this one to the real one.
   Dispatcher dispatcher(rig.profiles, rig.bank, link, rig.sender, rig.hid, rig.prompt, rig.ui, rig.keyDown,
                         rig.driver, rig.events);
-  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, rig.events);
+  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, rig.events, faults);
   link.player = &player;
 
   {
@@ -113,7 +116,11 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   }
   EXPECT_GT(played, 0);
   const testing::Lines lines = rig.log.Lines();
-  EXPECT_EQ(lines.back(), "tray status");
+  // The tray hears only changes: its last word is the status icon.
+  const auto lastTray =
+      std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind("tray ", 0) == 0; });
+  ASSERT_NE(lastTray, lines.rend());
+  EXPECT_EQ(*lastTray, "tray status");
 }
 
 }  // namespace

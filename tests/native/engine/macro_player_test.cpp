@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "model/macro_record.h"
 #include "profiles/profile_state.h"
 #include "support/real_waits.h"
+#include "support/recording_fault_report.h"
 #include "support/recording_tray_status.h"
 #include "support/recording_virtual_input.h"
 #include "support/virtual_clock.h"
@@ -27,8 +31,12 @@ namespace {
 using testing::CallLog;
 using testing::EventuallyTrue;
 using Lines = std::vector<std::string>;
+using WaitLog = std::vector<testing::VirtualClock::WaitRecord>;
 
 constexpr std::uint32_t kOneHourMs = 3600000;
+constexpr std::optional<std::uint64_t> kEndless = std::nullopt;
+// The player's wake event: the first event the rig's clock hands out.
+constexpr EventHandle kWakeEvent = 0x40;
 
 MacroAction Down(KeyCode code, std::uint32_t delay) { return {delay, code, kTransitionDown}; }
 MacroAction Up(KeyCode code, std::uint32_t delay) { return {delay, code, kTransitionUp}; }
@@ -57,11 +65,42 @@ class ExhaustibleMemory : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
+// The recording keyboard with one call that misbehaves: a key send or a
+// release that throws, or a key send that hangs in the system for a while
+// (a sleep on the clock) after its key went out. Calls count from 1; set
+// before the player starts.
+class ScriptedInput : public testing::RecordingVirtualInput {
+ public:
+  ScriptedInput(CallLog& log, testing::VirtualClock& clock) : RecordingVirtualInput(log), clock_(clock) {}
+
+  int throwOnSend = 0;
+  int throwOnClear = 0;
+  int stallOnSend = 0;
+  std::uint64_t stallMs = 0;
+
+  void SendMakeCode(std::uint32_t keyboard, std::uint16_t keyCode, std::uint32_t breakCode) override {
+    const int call = ++sends_;
+    if (call == throwOnSend) throw std::runtime_error("virtual keyboard gone");
+    RecordingVirtualInput::SendMakeCode(keyboard, keyCode, breakCode);
+    if (call == stallOnSend) clock_.SleepMs(stallMs);
+  }
+  void ClearKeyboardStatus() override {
+    if (++clears_ == throwOnClear) throw std::runtime_error("virtual keyboard gone");
+    RecordingVirtualInput::ClearKeyboardStatus();
+  }
+
+ private:
+  testing::VirtualClock& clock_;
+  std::atomic<int> sends_{0};
+  std::atomic<int> clears_{0};
+};
+
 // A player wired to recording fakes and a virtual clock: device opens, tray
 // changes, keys and clears land in one log, each stamped with its virtual time.
 struct PlayerRig {
   explicit PlayerRig(std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource())
-      : owned(std::make_unique<MacroPlayer>(profiles, keys, tray, [this] { log.Add("open"); }, clock, requestMemory)),
+      : owned(std::make_unique<MacroPlayer>(profiles, keys, tray, [this] { OpenDevice(); }, clock, faults,
+                                            requestMemory)),
         player(*owned) {}
 
   // Installs the list as the snapshot's, as an activation does.
@@ -69,12 +108,12 @@ struct PlayerRig {
   // Queues a macro as the dispatcher does, holding the snapshot lock.
   void Play(std::uint16_t id, std::uint16_t cycles) { player.PlayMacro(profiles.LockSnapshot(), id, cycles); }
 
-  bool Start() {
-    MacroPlayer* running = owned.get();
-    clock.ExpectThread([running] { return running->HasExited(); });
-    return player.Start();
-  }
+  bool Start() { return player.Start(); }
 
+  // Lets the player run, in no virtual time, until it waits on the clock.
+  bool Settle() {
+    return clock.RunUntil([] { return true; }, 0);
+  }
   // Lets virtual time run until a line starting with `prefix` is in the log
   // and the player waits on the clock again.
   bool RunUntilLogged(const std::string& prefix) {
@@ -83,81 +122,48 @@ struct PlayerRig {
 
   Lines Log() const { return timed.Lines(); }
 
+  void OpenDevice() {
+    log.Add("open");
+    if (++opens == openThrowsOnCall) throw std::runtime_error("driver device gone");
+  }
+
   testing::VirtualClock clock;
   CallLog log;
   testing::TimedLines timed{log, clock};
-  testing::RecordingVirtualInput input{log};
+  ScriptedInput input{log, clock};
   testing::RecordingUtility utility{log};
   testing::FixedHandles handles;
   KeystrokeSender keys{input, utility, handles};
   testing::RecordingTrayStatus tray{log};
+  testing::RecordingFaultReport faults;
   ProfileState profiles;
+  int openThrowsOnCall = 0;
+  std::atomic<int> opens{0};
   std::unique_ptr<MacroPlayer> owned;  // last: its thread ends before the fakes go
   MacroPlayer& player;
 };
 
 // ---------------------------------------------------------------------------
-// WaitInSlices
+// Rounding
 
-// Records every sleep; raises a flag during the chosen one.
-class ScriptedWaits : public Waits {
- public:
-  std::vector<std::uint32_t> sleeps;
-  std::atomic<bool>* raise = nullptr;
-  std::size_t raiseDuring = 0;  // 1-based; 0 = never
-
-  WaitInstant Now() override { return now_; }
-  EventHandle CreateAutoResetEvent(std::u16string_view) override { return 0; }
-  void SignalEvent(EventHandle) override {}
-  void CloseEvent(EventHandle) override {}
-  WaitResult WaitAnyUntil(std::span<const EventHandle>, WaitInstant deadline, std::stop_token) override {
-    sleeps.push_back(static_cast<std::uint32_t>((deadline - now_).count() / 1000));
-    now_ = deadline;
-    if (raise && sleeps.size() == raiseDuring) *raise = true;
-    return {WaitResult::TimedOut};
-  }
-  std::jthread StartWorker(std::function<void(std::stop_token)>, WorkerPriority) override { return {}; }
-
- private:
-  WaitInstant now_{0};
-};
-
-TEST(WaitInSlices, RoundsUpToWholeSlicesAndEndsAfterTheSliceThatSawQuitOrStop) {
-  enum Flag { None, Stop, Quit, StopBefore };
+TEST(RoundedDelay, RoundsUpToWholeStepsOf15MsWithoutWrapping) {
   struct Case {
-    std::uint32_t ms;
-    Flag flag;
-    std::size_t raiseDuring;
-    std::size_t expectedSleeps;
+    std::uint32_t recorded;
+    std::int64_t played;
   };
   const Case cases[] = {
-      {0, None, 0, 0},
-      {1, None, 0, 1},
-      {7, None, 0, 1},
-      {15, None, 0, 1},
-      {16, None, 0, 2},
-      {30, None, 0, 2},
-      {31, None, 0, 3},
-      {kOneHourMs, None, 0, 240000},
-      {kOneHourMs, Stop, 3, 3},
-      {kOneHourMs, Quit, 1, 1},
-      // Already raised: the slice in progress still runs, as in the player.
-      {45, StopBefore, 0, 1},
-      {0, StopBefore, 0, 0},
-      // The longest delay a record can hold must not wrap to a short wait.
-      {0xFFFFFFFF, Stop, 4, 4},
+      {0, 0},
+      {1, 15},
+      {7, 15},
+      {15, 15},
+      {16, 30},
+      {30, 30},
+      {31, 45},
+      {kOneHourMs, kOneHourMs},
+      // 2^32 - 1 is itself a multiple of 15; in 32 bits the rounding wraps to 0.
+      {0xFFFFFFFF, 0xFFFFFFFF},
   };
-  for (const Case& c : cases) {
-    ScriptedWaits sleeper;
-    std::atomic<bool> quit{false};
-    std::atomic<bool> stop{c.flag == StopBefore};
-    if (c.flag == Stop) sleeper.raise = &stop;
-    if (c.flag == Quit) sleeper.raise = &quit;
-    sleeper.raiseDuring = c.raiseDuring;
-    WaitInSlices(sleeper, c.ms, quit, stop);
-    EXPECT_EQ(sleeper.sleeps.size(), c.expectedSleeps) << c.ms << " ms, flag " << c.flag;
-    for (std::uint32_t slice : sleeper.sleeps) ASSERT_EQ(slice, 15u) << c.ms;
-  }
+  for (const Case& c : cases) EXPECT_EQ(RoundedDelay(c.recorded).count(), c.played) << c.recorded;
 }
 
 // ---------------------------------------------------------------------------
@@ -168,10 +174,11 @@ TEST(MacroPlayer, PlaysEachActionThenWaitsItsDelayAndReleasesTheKeyboardAfterwar
   rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("clear"));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
                               "clear @15", "tray status @15"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
+  EXPECT_TRUE(rig.faults.Faults().empty());
 }
 
 TEST(MacroPlayer, DelaysRoundUpToSlicesAndTheLastDelaySeparatesTheCycles) {
@@ -184,6 +191,70 @@ TEST(MacroPlayer, DelaysRoundUpToSlicesAndTheLastDelaySeparatesTheCycles) {
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
                               "make 0x30 kb=0x1234 @15", "make 0x1e kb=0x1234 @45", "break 0x1e kb=0x1234 @60",
                               "make 0x30 kb=0x1234 @60", "clear @90", "tray status @90"}));
+}
+
+// Each key is due at the first key's time plus the rounded delays before it:
+// nothing the waits cost adds up over the longest macro a record holds.
+TEST(MacroPlayer, EveryKeyOfALongMacroFallsOnTheSumOfTheRoundedDelaysBeforeIt) {
+  const std::uint32_t delays[] = {0, 1, 7, 15, 16, 30, 31, 44, 45, 46, 100, 0, 0, 250};
+  std::vector<MacroAction> actions;
+  for (int i = 0; i < macro_limits::kMaxActions; ++i) {
+    const KeyCode code = static_cast<KeyCode>(0x04 + i % 26);
+    const std::uint32_t delay = delays[i % std::size(delays)];
+    actions.push_back(i % 2 ? Up(code, delay) : Down(code, delay));
+  }
+  PlayerRig rig;
+  rig.Publish({MakeMacro(1, actions)});
+  rig.Play(1, 2);
+
+  Lines expected{"open @0", "tray playing @0"};
+  std::uint64_t dueMs = 0;
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    for (const MacroAction& a : actions) {
+      expected.push_back(std::string(a.transition == kTransitionDown ? "make " : "break ") + testing::Hex(a.code) +
+                         " kb=0x1234 @" + std::to_string(dueMs));
+      dueMs += (std::uint64_t{a.delay} + 14) / 15 * 15;
+    }
+  }
+  expected.push_back("clear @" + std::to_string(dueMs));
+  expected.push_back("tray status @" + std::to_string(dueMs));
+
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  EXPECT_EQ(rig.Log(), expected);
+}
+
+// A key send that hangs (the system stalled) leaves the player late. Up to
+// one 15 ms step late it keeps the recorded schedule; later than that it
+// counts the rest from the late key instead of firing the missed keys in a
+// burst.
+TEST(MacroPlayer, LateByMoreThanOneStepTheRestIsCountedFromTheLateKey) {
+  struct Case {
+    std::uint64_t stallMs;
+    std::uint64_t thirdKeyMs;
+    std::uint64_t fourthKeyMs;
+  };
+  const Case cases[] = {
+      {10, 30, 45},    // waits out the rest of the step
+      {15, 30, 45},    // exactly one step late: on time again at once
+      {16, 46, 61},    // 31 is the new start of the schedule
+      {100, 130, 145},
+  };
+  for (const Case& c : cases) {
+    PlayerRig rig;
+    rig.input.stallOnSend = 2;
+    rig.input.stallMs = c.stallMs;
+    rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 15), Down(0x30, 15), Up(0x30, 0)})});
+    rig.Play(1, 1);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.stallMs;
+    const std::string third = std::to_string(c.thirdKeyMs);
+    const std::string fourth = std::to_string(c.fourthKeyMs);
+    EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+                                "make 0x30 kb=0x1234 @" + third, "break 0x30 kb=0x1234 @" + fourth,
+                                "clear @" + fourth, "tray status @" + fourth}))
+        << "stalled " << c.stallMs << " ms";
+  }
 }
 
 TEST(MacroPlayer, CyclesZeroPlayOnceAndCyclesAboveTheLimitPlayTheLimit) {
@@ -249,32 +320,51 @@ TEST(MacroPlayer, TwoQueuedRequestsPlayInOrderWithoutAPauseAndTheTrayShowsPlayin
   rig.Play(1, 1);
   rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("make 0x1e"));
+  ASSERT_TRUE(rig.RunUntilLogged("make 0x30"));
   EXPECT_TRUE(rig.player.IsMacroPlaying());
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  // The device is opened before each request; the tray is told only when
+  // its picture changes.
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
-                              "clear @30", "tray playing @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45",
+                              "clear @30", "open @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45",
                               "clear @45", "tray status @45"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
 }
 
-TEST(MacroPlayer, OpensTheDeviceOnEveryPassAndLooksForRequestsEvery50Ms) {
-  PlayerRig rig;
-  ASSERT_TRUE(rig.Start());
-  rig.clock.SleepMs(120);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0", "open @50", "tray status @50", "open @100", "tray status @100"}));
-}
-
-TEST(MacroPlayer, ARequestCountsAsPlayingOnlyOnceTheThreadTookItOnItsNextPass) {
+TEST(MacroPlayer, AnIdlePlayerWaitsWithoutDeadlineAndPlaysARequestAtTheMillisecondItComes) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 15)})});
   ASSERT_TRUE(rig.Start());
-  rig.clock.SleepMs(20);  // the thread is idle until 50
+  ASSERT_TRUE(rig.Settle());
+  rig.clock.SleepMs(kOneHourMs);
+  // One endless wait on its wake event, and nothing else while an hour passed.
+  EXPECT_EQ(rig.clock.WaitLog(), (WaitLog{{0, 1, kEndless}, {0, 0, kOneHourMs}}));
+  EXPECT_TRUE(rig.Log().empty());
+
   rig.Play(1, 1);
+  // Queued, not yet taken.
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   EXPECT_TRUE(rig.player.IsMacroPlaying());
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0", "open @50", "tray playing @50", "make 0x1e kb=0x1234 @50"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @3600000", "tray playing @3600000", "make 0x1e kb=0x1234 @3600000"}));
+}
+
+TEST(MacroPlayer, ARequestComingDuringADelayNeitherShortensNorLengthensIt) {
+  PlayerRig rig;
+  rig.Publish({MakeMacro(1, {Down(0x1E, 90), Up(0x1E, 0)}), MakeMacro(2, {Down(0x30, 0)})});
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.Settle());
+  rig.Play(1, 1);
+  ASSERT_TRUE(rig.RunUntilLogged("make 0x1e"));
+  rig.clock.SleepMs(40);
+  rig.Play(2, 1);
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @90",
+                              "clear @90", "open @90", "make 0x30 kb=0x1234 @90", "clear @90", "tray status @90"}));
+  // Woken at 40, the player waits again for the same deadline; the request's
+  // signal is spent there, so the idle wait that follows is not cut short.
+  EXPECT_EQ(rig.clock.WaitLog(),
+            (WaitLog{{0, 1, kEndless}, {0, 1, 90}, {0, 0, 40}, {40, 1, 50}, {90, 1, kEndless}}));
 }
 
 // What the snapshot holds when the request is queued and when it is played.
@@ -334,25 +424,27 @@ TEST(MacroPlayer, StopWhileNothingPlaysReturnsAtOnceAndReleasesNothing) {
   PlayerRig rig;
   rig.player.StopMacro();  // no thread yet
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  // The test thread is a clock member: any sleep inside StopMacro would move time.
+  ASSERT_TRUE(rig.Settle());
+  // The test thread is a clock member: any wait inside StopMacro would show.
   rig.player.StopMacro();
   EXPECT_EQ(rig.clock.NowMs(), 0u);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0"}));
+  EXPECT_EQ(rig.clock.WaitLog(), (WaitLog{{0, 1, kEndless}}));
+  EXPECT_TRUE(rig.Log().empty());
 }
 
-TEST(MacroPlayer, StopDuringAnHourLongDelayReturnsAfterOneSlice) {
+TEST(MacroPlayer, StopDuringAnHourLongDelayReturnsAtTheSameMillisecond) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
+  rig.clock.SleepMs(20);
   rig.player.StopMacro();
-  EXPECT_EQ(rig.clock.NowMs(), 15u);
+  EXPECT_EQ(rig.clock.NowMs(), 20u);
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The player's own release after the request, then the stop's.
-  const Lines afterStop{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15", "clear @15"};
-  EXPECT_EQ(rig.Log(), afterStop);
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @20", "tray status @20",
+                              "clear @20"}));
   rig.clock.SleepMs(30);  // the rest of the macro never comes
   EXPECT_EQ(rig.timed.Count("break"), 0u);
 }
@@ -366,14 +458,14 @@ TEST(MacroPlayer, StopEndsThePlayingRequestEarlyAndDropsTheQueuedOnes) {
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.player.StopMacro();
   rig.clock.SleepMs(190);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
-                              "clear @15", "open @65", "tray status @65", "open @115", "tray status @115", "open @165",
-                              "tray status @165"}));
+  // Dropped requests open nothing and release nothing.
+  const Lines stopped{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray status @0", "clear @0"};
+  EXPECT_EQ(rig.Log(), stopped);
 
   // The stop is over: the next request plays.
   rig.Play(2, 1);
   ASSERT_TRUE(rig.RunUntilLogged("make 0x30"));
-  EXPECT_TRUE(rig.timed.Contains("make 0x30 kb=0x1234 @215"));
+  EXPECT_TRUE(rig.timed.Contains("make 0x30 kb=0x1234 @190"));
 }
 
 TEST(MacroPlayer, ARequestQueuedWhileAStopIsUnderWayIsDroppedToo) {
@@ -387,7 +479,7 @@ TEST(MacroPlayer, ARequestQueuedWhileAStopIsUnderWayIsDroppedToo) {
     rig.player.StopMacro();
     stopped = true;
   });
-  // The player waits in its slice, the stopper in StopMacro; time stands still
+  // The player waits in its delay, the stopper in StopMacro; nothing moves
   // while this thread runs.
   ASSERT_TRUE(EventuallyTrue([&] { return rig.clock.Sleeping() == 2; }));
   rig.Play(2, 1);
@@ -398,39 +490,167 @@ TEST(MacroPlayer, ARequestQueuedWhileAStopIsUnderWayIsDroppedToo) {
   EXPECT_EQ(rig.timed.Count("tray playing"), 1u);
 }
 
+TEST(MacroPlayer, SeveralStopsAtOnceAllReturnAtTheSameMillisecond) {
+  PlayerRig rig;
+  rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)})});
+  rig.Play(1, 1);
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.RunUntilLogged("make"));
+  constexpr int kStoppers = 3;
+  std::atomic<int> stopped{0};
+  std::vector<std::thread> stoppers;
+  for (int i = 0; i < kStoppers; ++i) {
+    stoppers.push_back(rig.clock.SpawnMember([&] {
+      rig.player.StopMacro();
+      ++stopped;
+    }));
+  }
+  ASSERT_TRUE(rig.clock.RunUntil([&] { return stopped == kStoppers; }));
+  for (std::thread& t : stoppers) t.join();
+  EXPECT_EQ(rig.clock.NowMs(), 0u);
+  EXPECT_FALSE(rig.player.IsMacroPlaying());
+  // The player's release and each stopper's.
+  EXPECT_EQ(rig.timed.Count("clear @0"), 1u + kStoppers);
+  EXPECT_EQ(rig.timed.Count("tray status"), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Faults: reported, the keyboard released, the player idle and still serving.
+
+TEST(MacroPlayer, AFaultEndsItsRequestAndThePlayerGoesOnWithTheNext) {
+  struct Case {
+    const char* name;
+    int throwOnSend;
+    int throwOnClear;
+    int openThrowsOnCall;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"a key send throws",
+       2,
+       0,
+       0,
+       {"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15", "open @15",
+        "tray playing @15", "make 0x30 kb=0x1234 @15", "clear @15", "tray status @15"}},
+      {"the release after the macro throws",
+       0,
+       1,
+       0,
+       {"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15", "clear @15",
+        "tray status @15", "open @15", "tray playing @15", "make 0x30 kb=0x1234 @15", "clear @15", "tray status @15"}},
+      // The tray never showed playing, so it is not told anything.
+      {"opening the device throws",
+       0,
+       0,
+       1,
+       {"open @0", "clear @0", "open @0", "tray playing @0", "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}},
+  };
+  for (const Case& c : cases) {
+    PlayerRig rig;
+    rig.input.throwOnSend = c.throwOnSend;
+    rig.input.throwOnClear = c.throwOnClear;
+    rig.openThrowsOnCall = c.openThrowsOnCall;
+    rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)}), MakeMacro(2, {Down(0x30, 0)})});
+    rig.Play(1, 1);
+    rig.Play(2, 1);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.RunUntilLogged("make 0x30")) << c.name;
+    EXPECT_EQ(rig.Log(), c.expected) << c.name;
+    EXPECT_EQ(rig.faults.Faults().size(), 1u) << c.name;
+    EXPECT_FALSE(rig.player.IsMacroPlaying()) << c.name;
+  }
+  PlayerRig rig;
+  rig.input.throwOnSend = 1;
+  rig.Publish({MakeMacro(1, {Down(0x1E, 0)})});
+  rig.Play(1, 1);
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: virtual keyboard gone"}));
+}
+
+TEST(MacroPlayer, AStopThatMeetsAFaultStillReturnsAndThePlayerStillPlays) {
+  PlayerRig rig;
+  rig.input.throwOnClear = 1;
+  rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)}), MakeMacro(2, {Down(0x30, 0)})});
+  rig.Play(1, 1);
+  ASSERT_TRUE(rig.Start());
+  ASSERT_TRUE(rig.RunUntilLogged("make 0x1e"));
+  rig.player.StopMacro();
+  EXPECT_EQ(rig.clock.NowMs(), 0u);
+  EXPECT_FALSE(rig.player.IsMacroPlaying());
+  EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: virtual keyboard gone"}));
+  rig.Play(2, 1);
+  ASSERT_TRUE(rig.RunUntilLogged("make 0x30"));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray status @0",
+                              "clear @0", "open @0", "tray playing @0", "make 0x30 kb=0x1234 @0", "clear @0",
+                              "tray status @0"}));
+}
+
+// The player's own event goes bad under it: the delay is cut, the keyboard
+// released, and a player that cannot wait any more ends rather than spin.
+TEST(MacroPlayer, AWaitThatCannotBeMadeIsReportedAndEndsThePlayer) {
+  PlayerRig rig;
+  rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})});
+  rig.Play(1, 1);
+  ASSERT_TRUE(rig.Start());
+  rig.clock.CloseAt(50, kWakeEvent);
+  ASSERT_TRUE(rig.clock.RunUntil([&] { return rig.player.HasExited(); }));
+  EXPECT_EQ(rig.clock.NowMs(), 50u);
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @50", "tray status @50"}));
+  EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: a delay could not be waited",
+                                        "macro player: cannot wait for requests any more"}));
+  rig.player.StopMacro();
+  rig.player.ShutdownMacroPlayer();
+  EXPECT_EQ(rig.clock.NowMs(), 50u);
+}
+
+TEST(MacroPlayer, WithoutItsEventsThePlayerDoesNotStart) {
+  PlayerRig rig;
+  rig.clock.failCreate = true;
+  MacroPlayer player(rig.profiles, rig.keys, rig.tray, [] {}, rig.clock, rig.faults);
+  rig.Publish({MakeMacro(1, {Down(0x1E, 0)})});
+  player.PlayMacro(rig.profiles.LockSnapshot(), 1, 1);
+  EXPECT_FALSE(player.Start());
+  player.StopMacro();
+  player.ShutdownMacroPlayer();
+  EXPECT_FALSE(player.HasExited());
+  EXPECT_TRUE(rig.Log().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Shutting down
 
-TEST(MacroPlayer, ShutdownEndsAPlayingMacroWithinASliceAndTheThreadWithIt) {
+TEST(MacroPlayer, ShutdownEndsAPlayingMacroAtOnceAndTheThreadWithIt) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)}), MakeMacro(2, {Down(0x30, 0)})});
   rig.Play(1, 1);
   rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
+  rig.clock.SleepMs(20);
   rig.player.ShutdownMacroPlayer();
-  EXPECT_EQ(rig.clock.NowMs(), 15u);
+  EXPECT_EQ(rig.clock.NowMs(), 20u);
   EXPECT_TRUE(rig.player.HasExited());
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The queued request is dropped; the tray is back to its status icon.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
-                              "tray status @15"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @20", "tray status @20"}));
 
   // Once ended it stays ended: nothing restarts it and nothing waits.
   EXPECT_FALSE(rig.player.Start());
   rig.player.ShutdownMacroPlayer();
   rig.player.StopMacro();
-  EXPECT_EQ(rig.clock.NowMs(), 15u);
+  EXPECT_EQ(rig.clock.NowMs(), 20u);
+  EXPECT_TRUE(rig.faults.Faults().empty());
 }
 
-TEST(MacroPlayer, ShutdownOfAnIdlePlayerWaitsForItsNextPass) {
+TEST(MacroPlayer, ShutdownOfAnIdlePlayerEndsItAtOnce) {
   PlayerRig rig;
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  ASSERT_TRUE(rig.Settle());
   rig.player.ShutdownMacroPlayer();
   EXPECT_TRUE(rig.player.HasExited());
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray status @0", "tray status @50"}));
-  EXPECT_EQ(rig.clock.NowMs(), 60u);  // the caller looks every 15 ms
+  EXPECT_EQ(rig.clock.NowMs(), 0u);
+  EXPECT_TRUE(rig.Log().empty());
 }
 
 TEST(MacroPlayer, ShutdownWithoutAThreadReturnsAtOnce) {
@@ -449,8 +669,7 @@ TEST(MacroPlayer, DestroyingAPlayingPlayerEndsItsThreadFirst) {
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.owned.reset();
   // The thread's way out ran to its end before the destructor returned.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
-                              "tray status @15"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray status @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -477,13 +696,14 @@ TEST(MacroPlayerLocks, QueueingUnderTheSnapshotLockWhileThePlayerWaitsForItDoesN
   EXPECT_TRUE(queuedWhileLocked);
 
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray playing @0",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "open @0",
                               "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}));
 }
 
 // An activation holds the snapshot lock while the player is about to copy,
 // and someone stops playback meanwhile: once the lock is free the player
-// plays one action, sees the stop and the stop returns.
+// copies the record, finds the stop before its first key and the stop
+// returns.
 TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)})});
@@ -501,12 +721,11 @@ TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
   snapshot.reset();
   ASSERT_TRUE(rig.clock.RunUntil([&] { return stopped.load(); }));
   stopper.join();
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15",
-                              "clear @30"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "clear @0", "tray status @0", "clear @0"}));
 }
 
 // ---------------------------------------------------------------------------
-// Real time: the same player with a real sleeper.
+// Real time: the same player with real waits.
 
 TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   CallLog log;
@@ -515,10 +734,11 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   testing::FixedHandles handles;
   KeystrokeSender keys{input, utility, handles};
   testing::RecordingTrayStatus tray{log};
+  testing::RecordingFaultReport faults;
   ProfileState profiles;
   profiles.LockSnapshot().MutableSnapshot().macros = {MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})};
   testing::RealWaits waits;
-  MacroPlayer player(profiles, keys, tray, [] {}, waits);
+  MacroPlayer player(profiles, keys, tray, [] {}, waits, faults);
   ASSERT_TRUE(player.Start());
   player.PlayMacro(profiles.LockSnapshot(), 1, 1);
   auto logged = [&](const std::string& line) {
@@ -543,6 +763,7 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   EXPECT_LT(steady_clock::now() - shutdownStarted, std::chrono::seconds(2));
   EXPECT_TRUE(player.HasExited());
   EXPECT_EQ(log.Lines().back(), "tray status");
+  EXPECT_TRUE(faults.Faults().empty());
 }
 
 }  // namespace
