@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <latch>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,7 +229,272 @@ TEST(WinWaits, SleepsTheGivenTime) {
 }
 
 // ---------------------------------------------------------------------------
+// Stops, deadlines and workers: how fast and how exactly the waits end.
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Worst(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// The processor time this thread has used, in ms.
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return -1;
+  const auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+constexpr int kRuns = 20;
+
+TEST(WinWaits, AStopFromAnotherThreadEndsAnEndlessWaitAtOnce) {
+  struct Case {
+    const char* what;
+    std::size_t events;
+  };
+  for (const Case c : {Case{"no events", 0}, Case{"three events", 3}}) {
+    EventSet set(c.events);
+    std::vector<double> latencies;
+    for (int run = 0; run < kRuns; ++run) {
+      std::stop_source stop;
+      std::atomic<double> ended{0};
+      WaitResult result{WaitResult::Failed};
+      std::thread waiter([&] {
+        result = set.port.WaitAnyUntil(set.handles, kNoDeadline, stop.get_token());
+        ended = NowMs();
+      });
+      ::Sleep(5);  // well inside the wait
+      const double requested = NowMs();
+      stop.request_stop();
+      waiter.join();
+      ASSERT_EQ(result.kind, WaitResult::Stopped) << c.what << ", run " << run;
+      latencies.push_back(ended - requested);
+    }
+    std::printf("stop -> endless wait (%s) ends: median %.3f ms, worst %.3f ms of %d runs\n", c.what,
+                Median(latencies), Worst(latencies), kRuns);
+    EXPECT_LT(Median(latencies), 2.0) << c.what;
+    EXPECT_LT(Worst(latencies), 50.0) << c.what;
+  }
+}
+
+TEST(WinWaits, AStopRequestedBeforeTheWaitEndsItWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::size_t events;
+    std::chrono::milliseconds timeout;  // negative: no deadline
+  };
+  const Case cases[] = {
+      {"no events, no deadline", 0, std::chrono::milliseconds(-1)},
+      {"events, no deadline", 3, std::chrono::milliseconds(-1)},
+      {"events and a deadline", 3, std::chrono::milliseconds(1000)},
+      {"a sleep", 0, std::chrono::milliseconds(1000)},
+  };
+  for (const Case& c : cases) {
+    EventSet set(c.events);
+    std::stop_source stop;
+    stop.request_stop();
+    const WaitInstant deadline = c.timeout.count() < 0 ? kNoDeadline : set.port.After(c.timeout);
+    const double start = NowMs();
+    EXPECT_EQ(set.port.WaitAnyUntil(set.handles, deadline, stop.get_token()), WaitResult{WaitResult::Stopped})
+        << c.what;
+    EXPECT_LT(NowMs() - start, 5.0) << c.what;
+  }
+}
+
+TEST(WinWaits, ASignalledEventWinsOverTheStop) {
+  EventSet set(4);
+  set.Signal(2);
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(set.port.WaitAnyUntil(set.handles, kNoDeadline, stop.get_token()), (WaitResult{WaitResult::Signalled, 2}))
+      << "a stop that came before the wait";
+
+  // During the wait: the event first, the stop right behind it. Whether the
+  // waiter wakes between the two or after both, the event comes back; the
+  // stop, after the events in the set, is next.
+  std::stop_source during;
+  WaitResult first{WaitResult::Failed};
+  std::thread waiter([&] { first = set.port.WaitAnyUntil(set.handles, kNoDeadline, during.get_token()); });
+  ::Sleep(5);
+  set.Signal(3);
+  during.request_stop();
+  waiter.join();
+  EXPECT_EQ(first, (WaitResult{WaitResult::Signalled, 3}));
+  EXPECT_EQ(set.port.WaitAnyUntil(set.handles, kNoDeadline, during.get_token()), WaitResult{WaitResult::Stopped});
+}
+
+TEST(WinWaits, AnEarlierWaitsStopDoesNotEndTheNextWait) {
+  // The thread's stop event is still set by the last wait's stop; the next
+  // wait, with a stop of its own, must not take it for its own.
+  EventSet set(2);
+  std::stop_source first;
+  std::thread stopper([&] {
+    ::Sleep(5);
+    first.request_stop();
+  });
+  const WaitResult stopped = set.port.WaitAnyUntil(set.handles, kNoDeadline, first.get_token());
+  stopper.join();
+  ASSERT_EQ(stopped.kind, WaitResult::Stopped);
+  std::stop_source second;
+  const double start = NowMs();
+  EXPECT_EQ(set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(20), second.get_token()).kind,
+            WaitResult::TimedOut);
+  EXPECT_GE(NowMs() - start, 20.0);
+}
+
+TEST(WinWaits, ADeadlineEndsTheWaitOnTimeNeverBefore) {
+  struct Case {
+    const char* what;
+    std::size_t events;
+    bool stoppable;
+  };
+  const Case cases[] = {
+      {"three events and a stop", 3, true},
+      {"a plain sleep", 0, false},
+  };
+  constexpr double kDeadlineMs = 15.0;
+  for (const Case& c : cases) {
+    EventSet set(c.events);
+    std::stop_source stop;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+      const double start = NowMs();
+      const WaitResult r = set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(15),
+                                               c.stoppable ? stop.get_token() : std::stop_token{});
+      const double elapsed = NowMs() - start;
+      ASSERT_EQ(r.kind, WaitResult::TimedOut) << c.what << ", run " << run;
+      EXPECT_GE(elapsed, kDeadlineMs) << c.what << ", run " << run << ": ended early";
+      times.push_back(elapsed);
+    }
+    std::printf("15 ms deadline (%s): median %.3f ms, worst %.3f ms, best %.3f ms of %d runs\n", c.what, Median(times),
+                Worst(times), *std::min_element(times.begin(), times.end()), kRuns);
+    EXPECT_LT(Median(times), kDeadlineMs + 2.0) << c.what;
+    EXPECT_LT(Worst(times), kDeadlineMs + 10.0) << c.what;
+  }
+}
+
+TEST(WinWaits, ADeadlineAlreadyPastLooksOnceAndReturns) {
+  EventSet set(3);
+  std::stop_source stop;
+  const WaitInstant now = set.port.Now();
+  for (const WaitInstant deadline : {now, now - std::chrono::seconds(1), WaitInstant::min() + WaitInstant(1)}) {
+    const double start = NowMs();
+    EXPECT_EQ(set.port.WaitAnyUntil(set.handles, deadline, stop.get_token()).kind, WaitResult::TimedOut)
+        << deadline.count();
+    EXPECT_LT(NowMs() - start, 5.0) << deadline.count();
+  }
+  set.Signal(1);
+  EXPECT_EQ(set.port.WaitAnyUntil(set.handles, now, stop.get_token()), (WaitResult{WaitResult::Signalled, 1}))
+      << "what is signalled is still seen";
+}
+
+TEST(WinWaits, AFarDeadlineIsAQuietWait) {
+  // Counted in 100 ns units such deadlines overflow; a timer set from the
+  // overflow fires at once, and the wait would spin on it until its end.
+  EventSet set(1);
+  const WaitInstant farAway[] = {WaitInstant::max() - WaitInstant(1), set.port.Now() + std::chrono::hours(24 * 365 * 100)};
+  for (const WaitInstant deadline : farAway) {
+    std::stop_source stop;
+    double cpuMs = -1;
+    double elapsed = 0;
+    WaitResult result{WaitResult::Failed};
+    std::thread waiter([&] {
+      const double cpuBefore = ThreadCpuMs();
+      const double start = NowMs();
+      result = set.port.WaitAnyUntil(set.handles, deadline, stop.get_token());
+      elapsed = NowMs() - start;
+      cpuMs = ThreadCpuMs() - cpuBefore;
+    });
+    ::Sleep(200);
+    set.Signal(0);
+    waiter.join();
+    EXPECT_EQ(result, (WaitResult{WaitResult::Signalled, 0})) << deadline.count();
+    EXPECT_GE(elapsed, 150.0) << deadline.count();
+    EXPECT_LT(cpuMs, 50.0) << deadline.count() << ": the wait kept the processor busy";
+  }
+}
+
+TEST(WinWaits, AWorkerInAnEndlessWaitJoinsPromptlyWhenDestroyed) {
+  WinWaits port;
+  std::vector<double> joins;
+  for (int run = 0; run < kRuns; ++run) {
+    std::atomic<bool> waiting{false};
+    std::atomic<int> priority{THREAD_PRIORITY_ERROR_RETURN};
+    WaitResult result{WaitResult::Failed};
+    std::jthread worker = port.StartWorker(
+        [&](std::stop_token stop) {
+          priority = ::GetThreadPriority(::GetCurrentThread());
+          waiting = true;
+          result = port.WaitAnyUntil({}, kNoDeadline, stop);
+        },
+        run % 2 ? WorkerPriority::KeyPath : WorkerPriority::Normal);
+    while (!waiting) ::Sleep(1);
+    ::Sleep(5);
+    const double start = NowMs();
+    worker = std::jthread();  // asks for the stop and joins
+    joins.push_back(NowMs() - start);
+    EXPECT_EQ(result.kind, WaitResult::Stopped);
+    EXPECT_EQ(priority.load(), run % 2 ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL) << "run " << run;
+  }
+  std::printf("worker in an endless wait, destroyed: joined in median %.3f ms, worst %.3f ms of %d runs\n",
+              Median(joins), Worst(joins), kRuns);
+  EXPECT_LT(Median(joins), 5.0);
+  EXPECT_LT(Worst(joins), 100.0);
+}
+
+TEST(WinWaits, ThreadsWithTheirOwnStopsDoNotWakeEachOther) {
+  WinWaits port;
+  std::stop_source stopA, stopB;
+  std::atomic<double> endedA{0};
+  WaitResult resultA{WaitResult::Failed}, resultB{WaitResult::Failed};
+  double startB = 0, endedB = 0;
+  std::thread a([&] {
+    resultA = port.WaitAnyUntil({}, kNoDeadline, stopA.get_token());
+    endedA = NowMs();
+  });
+  std::thread b([&] {
+    startB = NowMs();
+    resultB = port.WaitAnyFor({}, std::chrono::milliseconds(300), stopB.get_token());
+    endedB = NowMs();
+  });
+  ::Sleep(20);
+  const double requested = NowMs();
+  stopA.request_stop();
+  a.join();
+  b.join();
+  EXPECT_EQ(resultA.kind, WaitResult::Stopped);
+  EXPECT_LT(endedA - requested, 50.0);
+  EXPECT_EQ(resultB.kind, WaitResult::TimedOut) << "B ran out its own time";
+  EXPECT_GE(endedB - startB, 300.0);
+  EXPECT_FALSE(stopB.stop_requested());
+}
+
+// ---------------------------------------------------------------------------
 // Opening the driver device from many threads at once.
+
+// Lets the threads go all at once. Not std::latch or std::barrier: with
+// MinGW's libstdc++ 12 their wait can miss its wake-up and hang.
+class StartGate {
+ public:
+  explicit StartGate(int threads) : left_(threads) {}
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (--left_ == 0) {
+      open_.notify_all();
+      return;
+    }
+    open_.wait(lock, [this] { return left_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  int left_;
+};
 
 TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
   constexpr int kThreads = 8;
@@ -237,14 +504,14 @@ TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
     FakeVirtualInput input;
     DriverChannel channel(transport, input, [] {});
 
-    std::latch start(kThreads);
+    StartGate start(kThreads);
     std::array<bool, kThreads> opened{};
     std::array<std::uint32_t, kThreads> keyboard{};
     std::array<std::uint32_t, kThreads> mouse{};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&, i] {
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         opened[i] = channel.OpenDriverDevice();
         keyboard[i] = channel.KeyboardHandle();
         mouse[i] = channel.MouseHandle();
