@@ -26,6 +26,7 @@
 #include "device/outside_libraries.h"
 #include "device/win/win_driver_transport.h"
 #include "device/win/win_library_loader.h"
+#include "platform/win_handle.h"
 #include "platform/win_waits.h"
 #include "support/quiet_virtual_input.h"
 #include "win_event_set.h"
@@ -48,7 +49,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AsHandle;
 using testing::EventSet;
-using testing::Held;
 using testing::NowMs;
 
 std::string Narrow(const std::wstring& w) { return fs::path(w).string(); }
@@ -109,21 +109,21 @@ TEST(WinKeyEvents, CreateKeyEventsMakesTheNamedAutoResetEventsInEntryOrder) {
 
   for (int number = 1; number <= 230; ++number) {
     const std::wstring name = KeyEventWideName(number);
-    Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name.c_str()));
-    ASSERT_NE(opened.h, nullptr) << Narrow(name) << " error " << ::GetLastError();
+    UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name.c_str()));
+    ASSERT_TRUE(opened) << Narrow(name) << " error " << ::GetLastError();
     // Signalled through its name, seen on the channel's handle of the same
     // entry: the name-to-entry order is what the driver relies on.
     const HANDLE own = AsHandle(handles[number - 1]);
     EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_TIMEOUT) << Narrow(name) << " starts signalled";
-    ASSERT_TRUE(::SetEvent(opened.h));
+    ASSERT_TRUE(::SetEvent(opened.Get()));
     EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_OBJECT_0) << Narrow(name);
     EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_TIMEOUT) << Narrow(name) << " is not auto-reset";
   }
 
   for (const wchar_t* name :
        {L"Zentaric_Event_Main_231", L"Zentaric_Event_Main_1", L"Zentaric_Event_Main_00", L"Zentaric_Event_Main_001"}) {
-    Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name));
-    EXPECT_EQ(opened.h, nullptr) << Narrow(name);
+    UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name));
+    EXPECT_FALSE(opened) << Narrow(name);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << Narrow(name);
   }
 
@@ -131,8 +131,8 @@ TEST(WinKeyEvents, CreateKeyEventsMakesTheNamedAutoResetEventsInEntryOrder) {
   // handle.
   channel.CloseKeyEvents(events);
   for (int number = 1; number <= 230; ++number) {
-    Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, KeyEventWideName(number).c_str()));
-    EXPECT_EQ(opened.h, nullptr) << number << " still exists after CloseKeyEvents";
+    UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, KeyEventWideName(number).c_str()));
+    EXPECT_FALSE(opened) << number << " still exists after CloseKeyEvents";
   }
 }
 
@@ -141,8 +141,8 @@ TEST(WinWaits, NamesReachWin32AsTheSameUtf16) {
   WinWaits events;
   const EventHandle created = events.CreateAutoResetEvent(u"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600");
   ASSERT_NE(created, 0);
-  Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600"));
-  EXPECT_NE(opened.h, nullptr);
+  UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600"));
+  EXPECT_TRUE(opened);
 
   // A second create of the same name shares the event.
   const EventHandle again = events.CreateAutoResetEvent(u"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600");
@@ -208,12 +208,12 @@ TEST(WinWaits, WaitAnyFailsOnWhatItCannotWaitFor) {
   {
     // A mutex whose owner thread ended without releasing it: the wait
     // "succeeds" as abandoned, which is no event of ours firing.
-    Held mutex;
-    std::thread owner([&] { mutex.h = ::CreateMutexW(nullptr, TRUE, nullptr); });
+    UniqueHandle mutex;
+    std::thread owner([&] { mutex.Reset(::CreateMutexW(nullptr, TRUE, nullptr)); });
     owner.join();
-    ASSERT_NE(mutex.h, nullptr);
+    ASSERT_TRUE(mutex);
     EventSet set(2);
-    const EventHandle handles[] = {set.handles[0], reinterpret_cast<EventHandle>(mutex.h), set.handles[1]};
+    const EventHandle handles[] = {set.handles[0], reinterpret_cast<EventHandle>(mutex.Get()), set.handles[1]};
     EXPECT_EQ(set.port.WaitAnyFor(handles, std::chrono::milliseconds(0), {}).kind, WaitResult::Failed)
         << "an abandoned mutex";
   }
@@ -758,26 +758,26 @@ HANDLE MakeDosDeviceLink(const std::wstring& name, const std::wstring& target) {
 TEST(WinDriverTransport, OpensOnceTheDeviceAppearsAndCarriesRequests) {
   const std::wstring id = L"Zentaric_test_device_" + std::to_wstring(::GetCurrentProcessId());
   const std::wstring path = L"\\\\.\\" + id;
-  Held server(::CreateNamedPipeW((L"\\\\.\\pipe\\" + id).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+  UniqueHandle server(::CreateNamedPipeW((L"\\\\.\\pipe\\" + id).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                                  4096, 4096, 0, nullptr));
-  ASSERT_NE(server.h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(server);
   {
     WinDriverTransport transport(path);
     EXPECT_FALSE(transport.Open()) << "no device yet";
 
-    Held link(MakeDosDeviceLink(id, L"\\Device\\NamedPipe\\" + id));
-    ASSERT_NE(link.h, nullptr);
+    UniqueHandle link(MakeDosDeviceLink(id, L"\\Device\\NamedPipe\\" + id));
+    ASSERT_TRUE(link);
     ASSERT_TRUE(transport.Open()) << "tried again, and now it is there";
     // The pipe has one instance, which the first open took: opening again
     // would fail, so this only holds when the handle is kept.
     EXPECT_TRUE(transport.Open());
-    Held second(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    EXPECT_EQ(second.h, INVALID_HANDLE_VALUE);
+    UniqueHandle second(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(second);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
 
     // A request with output only: the pipe's peek reports what is waiting.
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(server.h, "hello", 5, &written, nullptr));
+    ASSERT_TRUE(::WriteFile(server.Get(), "hello", 5, &written, nullptr));
     constexpr std::uint32_t kPipePeek = 0x11400C;  // FSCTL_PIPE_PEEK: 16-byte header, then the data
     std::array<std::uint8_t, 32> out{};
     std::uint32_t returned = 0;
@@ -795,7 +795,7 @@ TEST(WinDriverTransport, OpensOnceTheDeviceAppearsAndCarriesRequests) {
   }
   // The transport's end closed with it.
   DWORD available = 0;
-  EXPECT_FALSE(::PeekNamedPipe(server.h, nullptr, 0, nullptr, &available, nullptr));
+  EXPECT_FALSE(::PeekNamedPipe(server.Get(), nullptr, 0, nullptr, &available, nullptr));
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
 }
 
