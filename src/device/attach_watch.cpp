@@ -1,38 +1,93 @@
 #include "device/attach_watch.h"
 
+#include <optional>
+
 namespace zentaric {
 
-void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, std::stop_token stop) {
-  while (!(channel.OpenDriverDevice() && host.MainWindowReady())) {
-    if (!waits.SleepFor(kAttachPoll, stop)) return;
+namespace {
+
+constexpr std::string_view kWhere = "attach watch";
+
+// False when the thread is to end: stopped, or a port that cannot wait here
+// at all (told), since a thread that cannot pace itself would only spin.
+bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, const std::stop_token& stop) noexcept {
+  try {
+    if (waits.SleepFor(delay, stop)) return true;
+    if (!stop.stop_requested()) faults.ReportFault(kWhere, "the waiting port cannot wait");
+  } catch (...) {
+    ReportCurrentException(faults, kWhere);
   }
+  return false;
+}
 
-  OwnedEvent attach(waits, kAttachEventName);
-  std::optional<std::uint32_t> count = channel.RegisterAttachEvent(attach.Get()).count;
+class AttachWatch {
+ public:
+  AttachWatch(DriverChannel& channel, Waits& waits, AttachHost& host, FaultReport& faults)
+      : channel_(channel), waits_(waits), host_(host), faults_(faults) {}
 
-  while (!stop.stop_requested()) {
-    if (count) {
-      host.ReportDriverKeyboardCount(*count);
-      const EventHandle watched[] = {attach.Get()};
-      const WaitResult r = waits.WaitAnyUntil(watched, kNoDeadline, stop);
-      if (r.kind == WaitResult::Stopped) break;
-      if (r.kind == WaitResult::Failed) {
-        if (!waits.SleepFor(kAttachRetry, stop)) break;
-        // Closed first: of a name still open, the system would hand back the
-        // same event.
-        attach.Reset();
-        attach = OwnedEvent(waits, kAttachEventName);
+  // One registration and the wait after it; returns how long to pause
+  // before the next.
+  std::chrono::milliseconds Round(const std::stop_token& stop) {
+    if (!attach_) {
+      attach_ = OwnedEvent(waits_, kAttachEventName);
+      if (!attach_) {
+        faults_.ReportFault(kWhere, "no attach event");
+        return kAttachRetry;
       }
-    } else {
-      host.ReportDriverKeyboardCount(0);
-      // A driver that refuses the registration would otherwise be asked again
-      // at once, for ever, at full speed.
-      if (!waits.SleepFor(kAttachRetry, stop)) break;
     }
     // A refused selector leaves the last verdict standing.
-    if (const auto registration = channel.RegisterAttachEvent(attach.Get()); registration.selected) {
-      count = registration.count;
+    if (const auto registration = channel_.RegisterAttachEvent(attach_.Get()); registration.selected) {
+      count_ = registration.count;
     }
+    host_.ReportDriverKeyboardCount(count_.value_or(0));
+    // A driver that refuses the registration would otherwise be asked again
+    // at once, for ever, at full speed.
+    if (!count_) return kAttachRetry;
+
+    const EventHandle watched[] = {attach_.Get()};
+    if (waits_.WaitAnyUntil(watched, kNoDeadline, stop).kind != WaitResult::Failed) return {};
+    // Closed before the next is made: of a name still open, the system would
+    // hand back the same event.
+    attach_.Reset();
+    return kAttachRetry;
+  }
+
+ private:
+  DriverChannel& channel_;
+  Waits& waits_;
+  AttachHost& host_;
+  FaultReport& faults_;
+  OwnedEvent attach_;
+  std::optional<std::uint32_t> count_;  // the driver's last verdict
+};
+
+}  // namespace
+
+void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, FaultReport& faults,
+                       std::stop_token stop) noexcept {
+  // Registering means nothing before the device is open, and the count goes
+  // to the window.
+  while (!stop.stop_requested()) {
+    std::chrono::milliseconds pause = kAttachPoll;
+    try {
+      if (channel.OpenDriverDevice() && host.MainWindowReady()) break;
+    } catch (...) {
+      ReportCurrentException(faults, kWhere);
+      pause = kAttachRetry;
+    }
+    if (!Pause(waits, pause, faults, stop)) return;
+  }
+
+  AttachWatch watch(channel, waits, host, faults);
+  while (!stop.stop_requested()) {
+    std::chrono::milliseconds pause{};
+    try {
+      pause = watch.Round(stop);
+    } catch (...) {
+      ReportCurrentException(faults, kWhere);
+      pause = kAttachRetry;
+    }
+    if (pause > std::chrono::milliseconds::zero() && !Pause(waits, pause, faults, stop)) return;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <stop_token>
 
 #include "device/driver_channel.h"
+#include "ports/fault_report.h"
 #include "ports/waits.h"
 
 namespace zentaric {
@@ -22,7 +23,10 @@ class AttachHost {
 inline constexpr std::chrono::milliseconds kAttachPoll{100};
 inline constexpr std::chrono::milliseconds kAttachRetry{1000};
 
-// Runs until stop is requested, which ends any of its waits at once.
-void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, std::stop_token stop);
+// A thread body: runs until stop is requested, which ends any of its waits at
+// once. Whatever a round throws is told to `faults` and costs kAttachRetry;
+// a waiting port that cannot wait on this thread at all ends it, told too.
+void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, FaultReport& faults,
+                       std::stop_token stop) noexcept;
 
 }  // namespace zentaric

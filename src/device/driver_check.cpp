@@ -2,20 +2,47 @@
 
 namespace zentaric {
 
+namespace {
+
+constexpr std::string_view kWhere = "driver check";
+
+// False when the thread is to end: stopped, or a port that cannot wait here
+// at all (told), since a thread that cannot pace itself would only spin.
+bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, const std::stop_token& stop) noexcept {
+  try {
+    if (waits.SleepFor(delay, stop)) return true;
+    if (!stop.stop_requested()) faults.ReportFault(kWhere, "the waiting port cannot wait");
+  } catch (...) {
+    ReportCurrentException(faults, kWhere);
+  }
+  return false;
+}
+
+}  // namespace
+
 void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Waits& waits,
-                       std::stop_token stop) {
-  if (!waits.SleepFor(kDriverCheckFirstDelay, stop)) return;
-  while (waits.SleepFor(kDriverCheckInterval, stop)) {
-    if (!host.MainWindowReady()) {
-      if (!waits.SleepFor(kDriverCheckNotReady, stop)) return;
-      continue;
+                       FaultReport& faults, std::stop_token stop) noexcept {
+  if (!Pause(waits, kDriverCheckFirstDelay, faults, stop)) return;
+  while (Pause(waits, kDriverCheckInterval, faults, stop)) {
+    std::chrono::milliseconds extra{};
+    bool warned = false;
+    try {
+      if (!host.MainWindowReady()) {
+        extra = kDriverCheckNotReady;
+      } else if (const int seen = countKeyboards();
+                 seen > 0 && static_cast<std::uint32_t>(seen) > host.DriverKeyboardCount()) {
+        host.ShowDriverMissingMessage();
+        warned = true;
+        host.StartDriverInstaller();
+        extra = kDriverCheckAfterInstall;
+      }
+    } catch (...) {
+      ReportCurrentException(faults, kWhere);
+      // Someone who was just asked is not asked again a second later because
+      // the installer would not start.
+      extra = warned ? kDriverCheckAfterInstall : std::chrono::milliseconds::zero();
     }
-    const int seen = countKeyboards();
-    if (seen > 0 && static_cast<std::uint32_t>(seen) > host.DriverKeyboardCount()) {
-      host.ShowDriverMissingMessage();
-      host.StartDriverInstaller();
-      if (!waits.SleepFor(kDriverCheckAfterInstall, stop)) return;
-    }
+    if (extra > std::chrono::milliseconds::zero() && !Pause(waits, extra, faults, stop)) return;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <string_view>
 
+#include "ports/fault_report.h"
 #include "ports/waits.h"
 
 namespace zentaric {
@@ -33,8 +34,11 @@ class DriverCheckHost {
   virtual void StartDriverInstaller() = 0;
 };
 
-// Runs until stop is requested, which ends any of its waits at once.
+// A thread body: runs until stop is requested, which ends any of its waits
+// at once. Whatever a look throws is told to `faults`, and the next look
+// comes an interval later as usual; a waiting port that cannot wait on this
+// thread at all ends it, told too.
 void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Waits& waits,
-                       std::stop_token stop);
+                       FaultReport& faults, std::stop_token stop) noexcept;
 
 }  // namespace zentaric

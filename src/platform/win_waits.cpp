@@ -4,11 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "platform/win_handle.h"
 #include "platform/win_text.h"
+
+// Removing a stop callback while another thread's stop runs it waits on a
+// semaphore; with MinGW's libstdc++ built without this (see CMakeLists.txt)
+// that wait can miss its wake-up and the waiting thread never returns.
+#if defined(__GLIBCXX__) && !_GLIBCXX_USE_POSIX_SEMAPHORE
+#error "build with _GLIBCXX_USE_POSIX_SEMAPHORE=1: std::stop_callback can hang otherwise"
+#endif
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -19,13 +27,14 @@ namespace zentaric {
 namespace {
 
 // What each waiting thread keeps for its waits: made on its first wait,
-// closed when the thread ends.
+// closed when the thread ends. A thread waits on one thing at a time, so
+// one of each is enough, and no other thread's stop can reach them.
 struct ThreadWaitHandles {
   // Manual-reset: set by the stop callback, reset before each wait.
   UniqueHandle stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   // A high-resolution timer wakes within about a millisecond of its time
   // where the ordinary timeout follows the system tick (15.6 ms on most
-  // Windows machines); older systems only have the ordinary one.
+  // Windows machines); older systems only have the ordinary timer.
   UniqueHandle timer{MakeTimer()};
 
   static HANDLE MakeTimer() {
@@ -40,6 +49,32 @@ ThreadWaitHandles& OwnHandles() {
 }
 
 HANDLE AsHandle(EventHandle event) { return reinterpret_cast<HANDLE>(event); }
+
+// The stop callback: a type of its own, so registering it allocates nothing.
+struct SetStopEvent {
+  HANDLE event;
+  void operator()() const noexcept { ::SetEvent(event); }
+};
+
+constexpr DWORD kNotInSet = MAXIMUM_WAIT_OBJECTS;
+
+// The timer is set for at most this long at a time: a far deadline counted
+// in 100 ns units would overflow, and the wait sets it again when it fires
+// before the deadline anyway.
+constexpr WaitInstant kLongestTimerStep = std::chrono::hours(24);
+
+bool SetTimer(HANDLE timer, WaitInstant left) {
+  LARGE_INTEGER due;
+  due.QuadPart = -static_cast<LONGLONG>(std::min(left, kLongestTimerStep).count()) * 10;  // relative, in 100 ns
+  return ::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != 0;
+}
+
+// Rounded up, so a wait never ends before its deadline for rounding's sake;
+// INFINITE itself is no time-out.
+DWORD TimeoutMs(WaitInstant left) {
+  constexpr WaitInstant kLongest = std::chrono::milliseconds(INFINITE - 1);
+  return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(std::min(left, kLongest)).count());
+}
 
 }  // namespace
 
@@ -58,9 +93,13 @@ WaitInstant WinWaits::Now() {
 }
 
 EventHandle WinWaits::CreateAutoResetEvent(std::u16string_view name) {
-  const std::wstring wide = Wide(name);
-  const HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, wide.empty() ? nullptr : wide.c_str());
-  return reinterpret_cast<EventHandle>(event);
+  try {
+    const std::wstring wide = Wide(name);
+    const HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, wide.empty() ? nullptr : wide.c_str());
+    return reinterpret_cast<EventHandle>(event);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 void WinWaits::SignalEvent(EventHandle event) {
@@ -73,26 +112,36 @@ void WinWaits::CloseEvent(EventHandle event) {
 
 WaitResult WinWaits::WaitAnyUntil(std::span<const EventHandle> events, WaitInstant deadline, std::stop_token stop) {
   if (events.size() > kMaxWaitEvents) return {WaitResult::Failed};
-  if (stop.stop_requested()) return {WaitResult::Stopped};
 
   std::array<HANDLE, MAXIMUM_WAIT_OBJECTS> handles;
   DWORD count = 0;
   for (const EventHandle event : events) handles[count++] = AsHandle(event);
   const DWORD eventCount = count;
 
+  // A stop that came before the wait: a signalled event still comes first,
+  // as it does during the wait, but nothing is waited for.
+  if (stop.stop_requested()) {
+    const DWORD r = eventCount == 0 ? WAIT_TIMEOUT : ::WaitForMultipleObjects(eventCount, handles.data(), FALSE, 0);
+    if (r - WAIT_OBJECT_0 < eventCount) return {WaitResult::Signalled, static_cast<int>(r - WAIT_OBJECT_0)};
+    return {r == WAIT_TIMEOUT ? WaitResult::Stopped : WaitResult::Failed};
+  }
+
   ThreadWaitHandles& own = OwnHandles();
-  std::optional<std::stop_callback<std::function<void()>>> onStop;
-  DWORD stopIndex = MAXIMUM_WAIT_OBJECTS;
+  std::optional<std::stop_callback<SetStopEvent>> onStop;
+  DWORD stopIndex = kNotInSet;
   if (stop.stop_possible()) {
     if (!own.stop) return {WaitResult::Failed};
+    // Reset before the callback is in place, never after: a stop from now on
+    // stays seen. A callback of an earlier wait cannot set it late, since
+    // removing a callback waits for a call of it in progress.
     ::ResetEvent(own.stop.Get());
     stopIndex = count;
     handles[count++] = own.stop.Get();
     // Runs at once, on this thread, when the stop came in the meantime.
-    onStop.emplace(stop, [event = own.stop.Get()] { ::SetEvent(event); });
+    onStop.emplace(stop, SetStopEvent{own.stop.Get()});
   }
-  DWORD timerIndex = MAXIMUM_WAIT_OBJECTS;
   const bool timed = deadline != kNoDeadline;
+  DWORD timerIndex = kNotInSet;
   if (timed && own.timer) {
     timerIndex = count;
     handles[count++] = own.timer.Get();
@@ -102,28 +151,26 @@ WaitResult WinWaits::WaitAnyUntil(std::span<const EventHandle> events, WaitInsta
   for (;;) {
     DWORD timeoutMs = INFINITE;
     if (timed) {
-      const WaitInstant left = deadline - Now();
-      if (left <= WaitInstant::zero()) {
+      const WaitInstant now = Now();
+      if (deadline <= now) {
         timeoutMs = 0;
-      } else if (own.timer) {
-        LARGE_INTEGER due;
-        due.QuadPart = -static_cast<LONGLONG>(left.count()) * 10;  // relative, in 100 ns
-        if (!::SetWaitableTimer(own.timer.Get(), &due, 0, nullptr, nullptr, FALSE)) return {WaitResult::Failed};
-      } else {
-        timeoutMs = static_cast<DWORD>(std::min<std::int64_t>((left.count() + 999) / 1000, INFINITE - 1));
+      } else if (timerIndex == kNotInSet || !SetTimer(own.timer.Get(), deadline - now)) {
+        timeoutMs = TimeoutMs(deadline - now);
       }
     }
-    // With nothing but a deadline and no timer, an empty set cannot be waited
-    // on: sleeping is the same thing.
+    // Only with no events, no stop and no timer: sleeping is the same thing.
     const DWORD r = count == 0 ? (::Sleep(timeoutMs), WAIT_TIMEOUT)
                                : ::WaitForMultipleObjects(count, handles.data(), FALSE, timeoutMs);
-    if (r < WAIT_OBJECT_0 + eventCount) return {WaitResult::Signalled, static_cast<int>(r - WAIT_OBJECT_0)};
+    if (r - WAIT_OBJECT_0 < eventCount) return {WaitResult::Signalled, static_cast<int>(r - WAIT_OBJECT_0)};
     if (r == WAIT_OBJECT_0 + stopIndex) return {WaitResult::Stopped};
     if (r == WAIT_OBJECT_0 + timerIndex || r == WAIT_TIMEOUT) {
-      // The timer may fire a hair early on some systems; the deadline is what counts.
+      // A timer left signalled by an earlier wait, a long deadline's step, or
+      // a time-out a hair early: the deadline is what counts.
       if (Now() >= deadline) return {WaitResult::TimedOut};
       continue;
     }
+    // WAIT_FAILED, or WAIT_ABANDONED_0 + i: a mutex whose owner ended, which
+    // is no event of ours firing.
     return {WaitResult::Failed};
   }
 }

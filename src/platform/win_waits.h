@@ -14,8 +14,9 @@ class WinWaits final : public Waits {
   EventHandle CreateAutoResetEvent(std::u16string_view name) override;
   void SignalEvent(EventHandle event) override;
   void CloseEvent(EventHandle event) override;
-  // A bad handle in the set, an abandoned mutex, or a thread that cannot get
-  // its own stop event is Failed.
+  // A signalled event wins over a stop, also over one requested before the
+  // wait. A bad handle in the set, an abandoned mutex, or a thread that
+  // cannot get its own stop event is Failed.
   WaitResult WaitAnyUntil(std::span<const EventHandle> events, WaitInstant deadline, std::stop_token stop) override;
   std::jthread StartWorker(std::function<void(std::stop_token)> body, WorkerPriority priority) override;
 };

@@ -48,6 +48,7 @@
 #include "device/user_mode_filter_transport.h"
 #include "device/win/win_library_loader.h"
 #include "outside/filter/key_filter.h"
+#include "platform/win_fault_report.h"
 #include "platform/win_waits.h"
 #include "profiles/profile_block.h"
 #include "support/quiet_virtual_input.h"
@@ -276,7 +277,8 @@ int Run(int argc, char** argv) {
   std::thread([&] { watch.Run(); }).detach();
 
   LoggingAttachHost host(log);
-  std::thread([&] { AttachWatchThread(channel, events, host, std::stop_token{}); }).detach();
+  WinFaultReport faults;
+  std::thread([&] { AttachWatchThread(channel, events, host, faults, std::stop_token{}); }).detach();
   log.Line("ready");
 
   // Commands: complete lines appended to the file, each carried out once.

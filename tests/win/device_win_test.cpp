@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <latch>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "device/outside_libraries.h"
 #include "device/win/win_driver_transport.h"
 #include "device/win/win_library_loader.h"
+#include "platform/win_handle.h"
 #include "platform/win_waits.h"
 #include "support/quiet_virtual_input.h"
 #include "win_event_set.h"
@@ -46,7 +49,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AsHandle;
 using testing::EventSet;
-using testing::Held;
 using testing::NowMs;
 
 std::string Narrow(const std::wstring& w) { return fs::path(w).string(); }
@@ -107,21 +109,21 @@ TEST(WinKeyEvents, CreateKeyEventsMakesTheNamedAutoResetEventsInEntryOrder) {
 
   for (int number = 1; number <= 230; ++number) {
     const std::wstring name = KeyEventWideName(number);
-    Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name.c_str()));
-    ASSERT_NE(opened.h, nullptr) << Narrow(name) << " error " << ::GetLastError();
+    UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name.c_str()));
+    ASSERT_TRUE(opened) << Narrow(name) << " error " << ::GetLastError();
     // Signalled through its name, seen on the channel's handle of the same
     // entry: the name-to-entry order is what the driver relies on.
     const HANDLE own = AsHandle(handles[number - 1]);
     EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_TIMEOUT) << Narrow(name) << " starts signalled";
-    ASSERT_TRUE(::SetEvent(opened.h));
+    ASSERT_TRUE(::SetEvent(opened.Get()));
     EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_OBJECT_0) << Narrow(name);
     EXPECT_EQ(::WaitForSingleObject(own, 0), WAIT_TIMEOUT) << Narrow(name) << " is not auto-reset";
   }
 
   for (const wchar_t* name :
        {L"Zentaric_Event_Main_231", L"Zentaric_Event_Main_1", L"Zentaric_Event_Main_00", L"Zentaric_Event_Main_001"}) {
-    Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name));
-    EXPECT_EQ(opened.h, nullptr) << Narrow(name);
+    UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, name));
+    EXPECT_FALSE(opened) << Narrow(name);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << Narrow(name);
   }
 
@@ -129,8 +131,8 @@ TEST(WinKeyEvents, CreateKeyEventsMakesTheNamedAutoResetEventsInEntryOrder) {
   // handle.
   channel.CloseKeyEvents(events);
   for (int number = 1; number <= 230; ++number) {
-    Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, KeyEventWideName(number).c_str()));
-    EXPECT_EQ(opened.h, nullptr) << number << " still exists after CloseKeyEvents";
+    UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, KeyEventWideName(number).c_str()));
+    EXPECT_FALSE(opened) << number << " still exists after CloseKeyEvents";
   }
 }
 
@@ -139,8 +141,8 @@ TEST(WinWaits, NamesReachWin32AsTheSameUtf16) {
   WinWaits events;
   const EventHandle created = events.CreateAutoResetEvent(u"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600");
   ASSERT_NE(created, 0);
-  Held opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600"));
-  EXPECT_NE(opened.h, nullptr);
+  UniqueHandle opened(::OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600"));
+  EXPECT_TRUE(opened);
 
   // A second create of the same name shares the event.
   const EventHandle again = events.CreateAutoResetEvent(u"Zentaric_Test_\u4E8B\u4EF6_\u00DC_\U0001F600");
@@ -206,12 +208,12 @@ TEST(WinWaits, WaitAnyFailsOnWhatItCannotWaitFor) {
   {
     // A mutex whose owner thread ended without releasing it: the wait
     // "succeeds" as abandoned, which is no event of ours firing.
-    Held mutex;
-    std::thread owner([&] { mutex.h = ::CreateMutexW(nullptr, TRUE, nullptr); });
+    UniqueHandle mutex;
+    std::thread owner([&] { mutex.Reset(::CreateMutexW(nullptr, TRUE, nullptr)); });
     owner.join();
-    ASSERT_NE(mutex.h, nullptr);
+    ASSERT_TRUE(mutex);
     EventSet set(2);
-    const EventHandle handles[] = {set.handles[0], reinterpret_cast<EventHandle>(mutex.h), set.handles[1]};
+    const EventHandle handles[] = {set.handles[0], reinterpret_cast<EventHandle>(mutex.Get()), set.handles[1]};
     EXPECT_EQ(set.port.WaitAnyFor(handles, std::chrono::milliseconds(0), {}).kind, WaitResult::Failed)
         << "an abandoned mutex";
   }
@@ -227,7 +229,272 @@ TEST(WinWaits, SleepsTheGivenTime) {
 }
 
 // ---------------------------------------------------------------------------
+// Stops, deadlines and workers: how fast and how exactly the waits end.
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Worst(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// The processor time this thread has used, in ms.
+double ThreadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return -1;
+  const auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+constexpr int kRuns = 20;
+
+TEST(WinWaits, AStopFromAnotherThreadEndsAnEndlessWaitAtOnce) {
+  struct Case {
+    const char* what;
+    std::size_t events;
+  };
+  for (const Case c : {Case{"no events", 0}, Case{"three events", 3}}) {
+    EventSet set(c.events);
+    std::vector<double> latencies;
+    for (int run = 0; run < kRuns; ++run) {
+      std::stop_source stop;
+      std::atomic<double> ended{0};
+      WaitResult result{WaitResult::Failed};
+      std::thread waiter([&] {
+        result = set.port.WaitAnyUntil(set.handles, kNoDeadline, stop.get_token());
+        ended = NowMs();
+      });
+      ::Sleep(5);  // well inside the wait
+      const double requested = NowMs();
+      stop.request_stop();
+      waiter.join();
+      ASSERT_EQ(result.kind, WaitResult::Stopped) << c.what << ", run " << run;
+      latencies.push_back(ended - requested);
+    }
+    std::printf("stop -> endless wait (%s) ends: median %.3f ms, worst %.3f ms of %d runs\n", c.what,
+                Median(latencies), Worst(latencies), kRuns);
+    EXPECT_LT(Median(latencies), 2.0) << c.what;
+    EXPECT_LT(Worst(latencies), 50.0) << c.what;
+  }
+}
+
+TEST(WinWaits, AStopRequestedBeforeTheWaitEndsItWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::size_t events;
+    std::chrono::milliseconds timeout;  // negative: no deadline
+  };
+  const Case cases[] = {
+      {"no events, no deadline", 0, std::chrono::milliseconds(-1)},
+      {"events, no deadline", 3, std::chrono::milliseconds(-1)},
+      {"events and a deadline", 3, std::chrono::milliseconds(1000)},
+      {"a sleep", 0, std::chrono::milliseconds(1000)},
+  };
+  for (const Case& c : cases) {
+    EventSet set(c.events);
+    std::stop_source stop;
+    stop.request_stop();
+    const WaitInstant deadline = c.timeout.count() < 0 ? kNoDeadline : set.port.After(c.timeout);
+    const double start = NowMs();
+    EXPECT_EQ(set.port.WaitAnyUntil(set.handles, deadline, stop.get_token()), WaitResult{WaitResult::Stopped})
+        << c.what;
+    EXPECT_LT(NowMs() - start, 5.0) << c.what;
+  }
+}
+
+TEST(WinWaits, ASignalledEventWinsOverTheStop) {
+  EventSet set(4);
+  set.Signal(2);
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(set.port.WaitAnyUntil(set.handles, kNoDeadline, stop.get_token()), (WaitResult{WaitResult::Signalled, 2}))
+      << "a stop that came before the wait";
+
+  // During the wait: the event first, the stop right behind it. Whether the
+  // waiter wakes between the two or after both, the event comes back; the
+  // stop, after the events in the set, is next.
+  std::stop_source during;
+  WaitResult first{WaitResult::Failed};
+  std::thread waiter([&] { first = set.port.WaitAnyUntil(set.handles, kNoDeadline, during.get_token()); });
+  ::Sleep(5);
+  set.Signal(3);
+  during.request_stop();
+  waiter.join();
+  EXPECT_EQ(first, (WaitResult{WaitResult::Signalled, 3}));
+  EXPECT_EQ(set.port.WaitAnyUntil(set.handles, kNoDeadline, during.get_token()), WaitResult{WaitResult::Stopped});
+}
+
+TEST(WinWaits, AnEarlierWaitsStopDoesNotEndTheNextWait) {
+  // The thread's stop event is still set by the last wait's stop; the next
+  // wait, with a stop of its own, must not take it for its own.
+  EventSet set(2);
+  std::stop_source first;
+  std::thread stopper([&] {
+    ::Sleep(5);
+    first.request_stop();
+  });
+  const WaitResult stopped = set.port.WaitAnyUntil(set.handles, kNoDeadline, first.get_token());
+  stopper.join();
+  ASSERT_EQ(stopped.kind, WaitResult::Stopped);
+  std::stop_source second;
+  const double start = NowMs();
+  EXPECT_EQ(set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(20), second.get_token()).kind,
+            WaitResult::TimedOut);
+  EXPECT_GE(NowMs() - start, 20.0);
+}
+
+TEST(WinWaits, ADeadlineEndsTheWaitOnTimeNeverBefore) {
+  struct Case {
+    const char* what;
+    std::size_t events;
+    bool stoppable;
+  };
+  const Case cases[] = {
+      {"three events and a stop", 3, true},
+      {"a plain sleep", 0, false},
+  };
+  constexpr double kDeadlineMs = 15.0;
+  for (const Case& c : cases) {
+    EventSet set(c.events);
+    std::stop_source stop;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+      const double start = NowMs();
+      const WaitResult r = set.port.WaitAnyFor(set.handles, std::chrono::milliseconds(15),
+                                               c.stoppable ? stop.get_token() : std::stop_token{});
+      const double elapsed = NowMs() - start;
+      ASSERT_EQ(r.kind, WaitResult::TimedOut) << c.what << ", run " << run;
+      EXPECT_GE(elapsed, kDeadlineMs) << c.what << ", run " << run << ": ended early";
+      times.push_back(elapsed);
+    }
+    std::printf("15 ms deadline (%s): median %.3f ms, worst %.3f ms, best %.3f ms of %d runs\n", c.what, Median(times),
+                Worst(times), *std::min_element(times.begin(), times.end()), kRuns);
+    EXPECT_LT(Median(times), kDeadlineMs + 2.0) << c.what;
+    EXPECT_LT(Worst(times), kDeadlineMs + 10.0) << c.what;
+  }
+}
+
+TEST(WinWaits, ADeadlineAlreadyPastLooksOnceAndReturns) {
+  EventSet set(3);
+  std::stop_source stop;
+  const WaitInstant now = set.port.Now();
+  for (const WaitInstant deadline : {now, now - std::chrono::seconds(1), WaitInstant::min() + WaitInstant(1)}) {
+    const double start = NowMs();
+    EXPECT_EQ(set.port.WaitAnyUntil(set.handles, deadline, stop.get_token()).kind, WaitResult::TimedOut)
+        << deadline.count();
+    EXPECT_LT(NowMs() - start, 5.0) << deadline.count();
+  }
+  set.Signal(1);
+  EXPECT_EQ(set.port.WaitAnyUntil(set.handles, now, stop.get_token()), (WaitResult{WaitResult::Signalled, 1}))
+      << "what is signalled is still seen";
+}
+
+TEST(WinWaits, AFarDeadlineIsAQuietWait) {
+  // Counted in 100 ns units such deadlines overflow; a timer set from the
+  // overflow fires at once, and the wait would spin on it until its end.
+  EventSet set(1);
+  const WaitInstant farAway[] = {WaitInstant::max() - WaitInstant(1), set.port.Now() + std::chrono::hours(24 * 365 * 100)};
+  for (const WaitInstant deadline : farAway) {
+    std::stop_source stop;
+    double cpuMs = -1;
+    double elapsed = 0;
+    WaitResult result{WaitResult::Failed};
+    std::thread waiter([&] {
+      const double cpuBefore = ThreadCpuMs();
+      const double start = NowMs();
+      result = set.port.WaitAnyUntil(set.handles, deadline, stop.get_token());
+      elapsed = NowMs() - start;
+      cpuMs = ThreadCpuMs() - cpuBefore;
+    });
+    ::Sleep(200);
+    set.Signal(0);
+    waiter.join();
+    EXPECT_EQ(result, (WaitResult{WaitResult::Signalled, 0})) << deadline.count();
+    EXPECT_GE(elapsed, 150.0) << deadline.count();
+    EXPECT_LT(cpuMs, 50.0) << deadline.count() << ": the wait kept the processor busy";
+  }
+}
+
+TEST(WinWaits, AWorkerInAnEndlessWaitJoinsPromptlyWhenDestroyed) {
+  WinWaits port;
+  std::vector<double> joins;
+  for (int run = 0; run < kRuns; ++run) {
+    std::atomic<bool> waiting{false};
+    std::atomic<int> priority{THREAD_PRIORITY_ERROR_RETURN};
+    WaitResult result{WaitResult::Failed};
+    std::jthread worker = port.StartWorker(
+        [&](std::stop_token stop) {
+          priority = ::GetThreadPriority(::GetCurrentThread());
+          waiting = true;
+          result = port.WaitAnyUntil({}, kNoDeadline, stop);
+        },
+        run % 2 ? WorkerPriority::KeyPath : WorkerPriority::Normal);
+    while (!waiting) ::Sleep(1);
+    ::Sleep(5);
+    const double start = NowMs();
+    worker = std::jthread();  // asks for the stop and joins
+    joins.push_back(NowMs() - start);
+    EXPECT_EQ(result.kind, WaitResult::Stopped);
+    EXPECT_EQ(priority.load(), run % 2 ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL) << "run " << run;
+  }
+  std::printf("worker in an endless wait, destroyed: joined in median %.3f ms, worst %.3f ms of %d runs\n",
+              Median(joins), Worst(joins), kRuns);
+  EXPECT_LT(Median(joins), 5.0);
+  EXPECT_LT(Worst(joins), 100.0);
+}
+
+TEST(WinWaits, ThreadsWithTheirOwnStopsDoNotWakeEachOther) {
+  WinWaits port;
+  std::stop_source stopA, stopB;
+  std::atomic<double> endedA{0};
+  WaitResult resultA{WaitResult::Failed}, resultB{WaitResult::Failed};
+  double startB = 0, endedB = 0;
+  std::thread a([&] {
+    resultA = port.WaitAnyUntil({}, kNoDeadline, stopA.get_token());
+    endedA = NowMs();
+  });
+  std::thread b([&] {
+    startB = NowMs();
+    resultB = port.WaitAnyFor({}, std::chrono::milliseconds(300), stopB.get_token());
+    endedB = NowMs();
+  });
+  ::Sleep(20);
+  const double requested = NowMs();
+  stopA.request_stop();
+  a.join();
+  b.join();
+  EXPECT_EQ(resultA.kind, WaitResult::Stopped);
+  EXPECT_LT(endedA - requested, 50.0);
+  EXPECT_EQ(resultB.kind, WaitResult::TimedOut) << "B ran out its own time";
+  EXPECT_GE(endedB - startB, 300.0);
+  EXPECT_FALSE(stopB.stop_requested());
+}
+
+// ---------------------------------------------------------------------------
 // Opening the driver device from many threads at once.
+
+// Lets the threads go all at once. Not std::latch or std::barrier: with
+// MinGW's libstdc++ 12 their wait can miss its wake-up and hang.
+class StartGate {
+ public:
+  explicit StartGate(int threads) : left_(threads) {}
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (--left_ == 0) {
+      open_.notify_all();
+      return;
+    }
+    open_.wait(lock, [this] { return left_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable open_;
+  int left_;
+};
 
 TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
   constexpr int kThreads = 8;
@@ -237,14 +504,14 @@ TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
     FakeVirtualInput input;
     DriverChannel channel(transport, input, [] {});
 
-    std::latch start(kThreads);
+    StartGate start(kThreads);
     std::array<bool, kThreads> opened{};
     std::array<std::uint32_t, kThreads> keyboard{};
     std::array<std::uint32_t, kThreads> mouse{};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&, i] {
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         opened[i] = channel.OpenDriverDevice();
         keyboard[i] = channel.KeyboardHandle();
         mouse[i] = channel.MouseHandle();
@@ -491,26 +758,26 @@ HANDLE MakeDosDeviceLink(const std::wstring& name, const std::wstring& target) {
 TEST(WinDriverTransport, OpensOnceTheDeviceAppearsAndCarriesRequests) {
   const std::wstring id = L"Zentaric_test_device_" + std::to_wstring(::GetCurrentProcessId());
   const std::wstring path = L"\\\\.\\" + id;
-  Held server(::CreateNamedPipeW((L"\\\\.\\pipe\\" + id).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+  UniqueHandle server(::CreateNamedPipeW((L"\\\\.\\pipe\\" + id).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
                                  4096, 4096, 0, nullptr));
-  ASSERT_NE(server.h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(server);
   {
     WinDriverTransport transport(path);
     EXPECT_FALSE(transport.Open()) << "no device yet";
 
-    Held link(MakeDosDeviceLink(id, L"\\Device\\NamedPipe\\" + id));
-    ASSERT_NE(link.h, nullptr);
+    UniqueHandle link(MakeDosDeviceLink(id, L"\\Device\\NamedPipe\\" + id));
+    ASSERT_TRUE(link);
     ASSERT_TRUE(transport.Open()) << "tried again, and now it is there";
     // The pipe has one instance, which the first open took: opening again
     // would fail, so this only holds when the handle is kept.
     EXPECT_TRUE(transport.Open());
-    Held second(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    EXPECT_EQ(second.h, INVALID_HANDLE_VALUE);
+    UniqueHandle second(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(second);
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
 
     // A request with output only: the pipe's peek reports what is waiting.
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(server.h, "hello", 5, &written, nullptr));
+    ASSERT_TRUE(::WriteFile(server.Get(), "hello", 5, &written, nullptr));
     constexpr std::uint32_t kPipePeek = 0x11400C;  // FSCTL_PIPE_PEEK: 16-byte header, then the data
     std::array<std::uint8_t, 32> out{};
     std::uint32_t returned = 0;
@@ -528,7 +795,7 @@ TEST(WinDriverTransport, OpensOnceTheDeviceAppearsAndCarriesRequests) {
   }
   // The transport's end closed with it.
   DWORD available = 0;
-  EXPECT_FALSE(::PeekNamedPipe(server.h, nullptr, 0, nullptr, &available, nullptr));
+  EXPECT_FALSE(::PeekNamedPipe(server.Get(), nullptr, 0, nullptr, &available, nullptr));
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
 }
 

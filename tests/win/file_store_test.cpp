@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_handle.h"
+
 namespace zentaric {
 
 // Readable verdicts in failure messages.
@@ -25,18 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-// Closes a handle the test holds to get in the store's way.
-struct Held {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  Held() = default;
-  explicit Held(HANDLE handle) : h(handle) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-};
 
 class WinFileStoreTest : public ::testing::Test {
  protected:
@@ -63,19 +53,19 @@ class WinFileStoreTest : public ::testing::Test {
   fs::path At(const std::wstring& name) const { return dir_ / name; }
 
   static void Put(const fs::path& p, const Bytes& bytes) {
-    Held f(::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(f.h, INVALID_HANDLE_VALUE) << p.string();
+    UniqueHandle f(::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(f) << p.string();
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_TRUE(::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     ASSERT_EQ(written, bytes.size());
   }
   static Bytes Get(const fs::path& p) {
-    Held f(::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    UniqueHandle f(::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (f.h == INVALID_HANDLE_VALUE) return {};
+    if (!f) return {};
     Bytes bytes(static_cast<std::size_t>(fs::file_size(p)));
     DWORD got = 0;
-    if (!bytes.empty()) ::ReadFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    if (!bytes.empty()) ::ReadFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
     bytes.resize(got);
     return bytes;
   }
@@ -139,8 +129,8 @@ TEST_F(WinFileStoreTest, SomethingThatCannotBeOpenedForUpdateIsCannotOpen) {
   MakeReadOnly(At(L"read-only"));
   // Readable by anyone, but its holder lets no one else write.
   Put(At(L"held"), {1, 2, 3});
-  Held reader(Hold(At(L"held"), GENERIC_READ, FILE_SHARE_READ));
-  ASSERT_NE(reader.h, INVALID_HANDLE_VALUE);
+  UniqueHandle reader(Hold(At(L"held"), GENERIC_READ, FILE_SHARE_READ));
+  ASSERT_TRUE(reader);
 
   for (const wchar_t* name : {L"folder", L"read-only", L"held"}) {
     Bytes out;
@@ -150,11 +140,11 @@ TEST_F(WinFileStoreTest, SomethingThatCannotBeOpenedForUpdateIsCannotOpen) {
 
 TEST_F(WinFileStoreTest, FileOfFourGibibytesIsNotRead) {
   {
-    Held f(::CreateFileW(At(L"big").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(f.h, INVALID_HANDLE_VALUE);
+    UniqueHandle f(::CreateFileW(At(L"big").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(f);
     LARGE_INTEGER end;
     end.QuadPart = LONGLONG{1} << 32;
-    if (!::SetFilePointerEx(f.h, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(f.h)) {
+    if (!::SetFilePointerEx(f.Get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(f.Get())) {
       GTEST_SKIP() << "this file system cannot hold a sparse 4 GiB file";
     }
   }
@@ -230,8 +220,8 @@ TEST_F(WinFileStoreTest, ReplaceOfAFileAnotherProgramHoldsFailsAndLeavesIt) {
   for (const Case& c : cases) {
     Put(At(L"p"), old);
     {
-      Held reader(Hold(At(L"p"), GENERIC_READ, c.share));
-      ASSERT_NE(reader.h, INVALID_HANDLE_VALUE) << c.holder;
+      UniqueHandle reader(Hold(At(L"p"), GENERIC_READ, c.share));
+      ASSERT_TRUE(reader) << c.holder;
       EXPECT_FALSE(store_.ReplaceWholeFile(At(L"p"), Pattern(16448, 2))) << c.holder;
     }
     EXPECT_EQ(Get(At(L"p")), old) << c.holder;

@@ -1,5 +1,5 @@
-// What the Windows device tests share: an owned handle, a millisecond clock
-// and a set of unnamed events made through the waiting port.
+// What the Windows device tests share: a millisecond clock and a set of
+// unnamed events made through the waiting port.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,17 +11,6 @@
 #include "platform/win_waits.h"
 
 namespace zentaric::testing {
-
-struct Held {
-  HANDLE h = nullptr;
-  Held() = default;
-  explicit Held(HANDLE handle) : h(handle) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-};
 
 inline double NowMs() {
   static const double ticksPerMs = [] {

@@ -16,7 +16,8 @@
 #include "kbsim_protocol.h"
 #include "pipe_connection.h"
 #include "sim_keyboard.h"
-#include "unique_handle.h"
+#include "platform/win_handle.h"
+#include "platform/win_text.h"
 
 namespace zentaric::kbsim {
 

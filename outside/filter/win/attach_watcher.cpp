@@ -6,10 +6,7 @@
 namespace zentaric::filter {
 
 std::uint32_t CountKeyboards() {
-  HANDLE keyboard = ::OpenMutexW(SYNCHRONIZE, FALSE, kSimulatedKeyboardMutex);
-  if (!keyboard) return 0;
-  ::CloseHandle(keyboard);
-  return 1;
+  return UniqueHandle(::OpenMutexW(SYNCHRONIZE, FALSE, kSimulatedKeyboardMutex)) ? 1 : 0;
 }
 
 std::optional<std::uint32_t> AttachWatcher::Register(std::uint64_t event) {
@@ -23,8 +20,7 @@ std::optional<std::uint32_t> AttachWatcher::Register(std::uint64_t event) {
   const std::uint32_t count = CountKeyboards();
   // The old handle is closed under the lock the poller signals under, so it
   // can never signal a handle closed (and perhaps reused) behind it.
-  if (event_) ::CloseHandle(event_);
-  event_ = own;
+  event_.Reset(own);
   watch_.Register(static_cast<std::uint64_t>(reinterpret_cast<std::intptr_t>(own)), count);
   if (!started_) {
     try {

@@ -12,6 +12,7 @@
 
 #include "outside/filter/keyboard_count_watch.h"
 #include "outside/hid/kbsim_protocol.h"
+#include "platform/win_handle.h"
 
 namespace zentaric::filter {
 
@@ -33,7 +34,7 @@ class AttachWatcher {
 
   std::mutex mutex_;  // the watch, the handle it names, and the start
   KeyboardCountWatch watch_;
-  HANDLE event_ = nullptr;
+  UniqueHandle event_;
   bool started_ = false;
 };
 

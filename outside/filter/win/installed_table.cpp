@@ -5,8 +5,8 @@
 namespace zentaric::filter {
 
 std::unique_ptr<InstalledTable> InstalledTable::Adopt(const KeyboardConfig& config) {
-  std::vector<HANDLE> events;
   try {
+    std::vector<UniqueHandle> events;
     events.reserve(kDriverEntryCount);
     KeyboardConfig adopted = config;
     for (int i = 0; i < kDriverEntryCount; ++i) {
@@ -18,24 +18,17 @@ std::unique_ptr<InstalledTable> InstalledTable::Adopt(const KeyboardConfig& conf
       HANDLE own = nullptr;
       if (::DuplicateHandle(::GetCurrentProcess(), source, ::GetCurrentProcess(), &own, 0, FALSE,
                             DUPLICATE_SAME_ACCESS)) {
-        events.push_back(own);
+        events.emplace_back(own);
         entry.event = static_cast<std::uint64_t>(reinterpret_cast<std::intptr_t>(own));
       } else {
         entry.event = 0;
       }
       adopted.SetEntry(i, entry);
     }
-    std::unique_ptr<InstalledTable> table(new InstalledTable(adopted, events));
-    events.clear();  // the table owns them now
-    return table;
+    return std::unique_ptr<InstalledTable>(new InstalledTable(adopted, std::move(events)));
   } catch (const std::bad_alloc&) {
-    for (HANDLE event : events) ::CloseHandle(event);
     return nullptr;
   }
-}
-
-InstalledTable::~InstalledTable() {
-  for (HANDLE event : events_) ::CloseHandle(event);
 }
 
 }  // namespace zentaric::filter

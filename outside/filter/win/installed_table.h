@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/keyboard_config.h"
+#include "platform/win_handle.h"
 #include "outside/filter/key_table_index.h"
 
 namespace zentaric::filter {
@@ -23,16 +24,15 @@ class InstalledTable {
 
   InstalledTable(const InstalledTable&) = delete;
   InstalledTable& operator=(const InstalledTable&) = delete;
-  ~InstalledTable();
 
   const KeyTableIndex& Index() const { return index_; }
 
  private:
-  InstalledTable(const KeyboardConfig& adopted, std::vector<HANDLE> events)
+  InstalledTable(const KeyboardConfig& adopted, std::vector<UniqueHandle> events)
       : index_(adopted), events_(std::move(events)) {}
 
   KeyTableIndex index_;
-  std::vector<HANDLE> events_;  // ours, closed with the table
+  std::vector<UniqueHandle> events_;  // the entries name these
 };
 
 }  // namespace zentaric::filter

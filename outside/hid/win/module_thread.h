@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "unique_handle.h"
+#include "platform/win_handle.h"
 
 namespace zentaric::kbsim {
 

@@ -13,7 +13,8 @@
 #include <span>
 
 #include "kbsim_protocol.h"
-#include "unique_handle.h"
+#include "platform/win_handle.h"
+#include "platform/win_text.h"
 
 namespace zentaric::kbsim {
 

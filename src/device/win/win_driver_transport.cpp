@@ -6,25 +6,20 @@
 
 namespace zentaric {
 
-WinDriverTransport::~WinDriverTransport() {
-  if (void* device = device_.load()) ::CloseHandle(device);
-}
-
 bool WinDriverTransport::Open() {
-  if (device_.load(std::memory_order_acquire)) return true;
+  if (opened_.load(std::memory_order_acquire)) return true;
   std::lock_guard lock(openMutex_);
-  if (device_.load(std::memory_order_acquire)) return true;
-  const HANDLE device =
-      ::CreateFileW(devicePath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (device == INVALID_HANDLE_VALUE) return false;
-  device_.store(device, std::memory_order_release);
+  if (device_) return true;
+  device_.Reset(::CreateFileW(devicePath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!device_) return false;
+  opened_.store(device_.Get(), std::memory_order_release);
   return true;
 }
 
 bool WinDriverTransport::Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                  std::uint32_t& bytesReturned) {
   bytesReturned = 0;
-  const HANDLE device = device_.load(std::memory_order_acquire);
+  const HANDLE device = opened_.load(std::memory_order_acquire);
   if (!device) return false;
   constexpr std::size_t kMaxLength = std::numeric_limits<DWORD>::max();
   if (in.size() > kMaxLength || out.size() > kMaxLength) return false;

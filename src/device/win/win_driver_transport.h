@@ -2,12 +2,15 @@
 // process, opened on the first Open() that finds the device.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/win_handle.h"
 #include "ports/driver_transport.h"
 
 namespace zentaric {
@@ -22,7 +25,6 @@ class WinDriverTransport final : public DriverTransport {
   explicit WinDriverTransport(std::wstring devicePath) : devicePath_(std::move(devicePath)) {}
   WinDriverTransport(const WinDriverTransport&) = delete;
   WinDriverTransport& operator=(const WinDriverTransport&) = delete;
-  ~WinDriverTransport() override;
 
   // Until it succeeds, each call tries the device again: the driver may be
   // installed while the program runs. Opened without sharing, so a second
@@ -35,8 +37,10 @@ class WinDriverTransport final : public DriverTransport {
  private:
   const std::wstring devicePath_;
   std::mutex openMutex_;
-  // Control runs on several threads, some of them racing the first Open.
-  std::atomic<void*> device_{nullptr};
+  UniqueHandle device_;  // set once, under openMutex_
+  // The same handle for Control, which runs on several threads, some of
+  // them racing the first Open.
+  std::atomic<HANDLE> opened_{nullptr};
 };
 
 }  // namespace zentaric
