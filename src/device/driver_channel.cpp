@@ -54,6 +54,12 @@ bool DriverChannel::ClearKeyboardConfig() {
 }
 
 bool DriverChannel::CreateKeyEvents(Waits& events) {
+  {
+    // Once made, the events stay until CloseKeyEvents: the key event thread
+    // may be waiting on them, and new ones would leak the old.
+    std::lock_guard lock(requestMutex_);
+    if (events_[0] != 0) return true;
+  }
   KeyEventHandles created{};
   for (int i = 0; i < kDriverEntryCount; ++i) {
     created[i] = events.CreateAutoResetEvent(KeyEventName(i));

@@ -52,6 +52,7 @@ class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher
   bool ClearKeyboardConfig();
 
   // The 230 key events, in entry order; false (and none kept) on failure.
+  // A second call keeps the events there are.
   bool CreateKeyEvents(Waits& events);
   void CloseKeyEvents(Waits& events);
   KeyEventHandles KeyEvents();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 #include <thread>
 
 #include "device/driver_channel.h"
 #include "device/driver_transport_chain.h"
 #include "support/recording_driver_transport.h"
+#include "support/start_gate.h"
 #include "profiles/profile_activation.h"
 #include "profiles/profile_block.h"
 #include "support/counting_publisher.h"
@@ -127,6 +127,19 @@ TEST_F(DriverChannelTest, BlockSentAfterTheEventsExistCarriesTheirHandles) {
   EXPECT_EQ(events.NameOf(handles[229]), u"Zentaric_Event_Main_230");
 }
 
+TEST_F(DriverChannelTest, KeyEventsAreMadeOnceUntilClosed) {
+  testing::VirtualClock events;
+  ASSERT_TRUE(channel.CreateKeyEvents(events));
+  const KeyEventHandles first = channel.KeyEvents();
+  ASSERT_TRUE(channel.CreateKeyEvents(events));
+  EXPECT_EQ(channel.KeyEvents(), first) << "the thread waiting on them keeps them";
+  EXPECT_EQ(events.Names().size(), 230u) << "no second set made and leaked";
+  channel.CloseKeyEvents(events);
+  for (EventHandle h : first) EXPECT_TRUE(events.IsClosed(h));
+  ASSERT_TRUE(channel.CreateKeyEvents(events));
+  EXPECT_NE(channel.KeyEvents()[0], first[0]) << "closed, they can be made anew";
+}
+
 TEST_F(DriverChannelTest, TheRecordsItIsHandedReachTheDriver) {
   block.SetRecord(0x1E, {ActionKey, 0, 0x30});
   Send();
@@ -172,12 +185,12 @@ TEST_F(DriverChannelTest, ConcurrentOpenInitialisesOnce) {
   } slow;
   DriverChannel shared(slow, input, nullptr);
   constexpr int kThreads = 8;
-  std::barrier start(kThreads);
+  testing::StartGate start(kThreads);
   std::atomic<int> succeeded{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&] {
-      start.arrive_and_wait();
+      start.ArriveAndWait();
       if (shared.OpenDriverDevice()) succeeded++;
     });
   }

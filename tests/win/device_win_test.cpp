@@ -29,6 +29,7 @@
 #include "platform/win_handle.h"
 #include "platform/win_waits.h"
 #include "support/quiet_virtual_input.h"
+#include "support/start_gate.h"
 #include "win_event_set.h"
 
 namespace zentaric {
@@ -476,26 +477,6 @@ TEST(WinWaits, ThreadsWithTheirOwnStopsDoNotWakeEachOther) {
 // ---------------------------------------------------------------------------
 // Opening the driver device from many threads at once.
 
-// Lets the threads go all at once. Not std::latch or std::barrier: with
-// MinGW's libstdc++ 12 their wait can miss its wake-up and hang.
-class StartGate {
- public:
-  explicit StartGate(int threads) : left_(threads) {}
-  void ArriveAndWait() {
-    std::unique_lock lock(mutex_);
-    if (--left_ == 0) {
-      open_.notify_all();
-      return;
-    }
-    open_.wait(lock, [this] { return left_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable open_;
-  int left_;
-};
-
 TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
   constexpr int kThreads = 8;
   // Several rounds, each with a fresh channel, give the race more chances.
@@ -504,7 +485,7 @@ TEST(WinDriverOpen, ConcurrentCallersOpenAndInitialiseOnce) {
     FakeVirtualInput input;
     DriverChannel channel(transport, input, [] {});
 
-    StartGate start(kThreads);
+    testing::StartGate start(kThreads);
     std::array<bool, kThreads> opened{};
     std::array<std::uint32_t, kThreads> keyboard{};
     std::array<std::uint32_t, kThreads> mouse{};

@@ -11,6 +11,7 @@
 
 #include "device/driver_channel.h"
 #include "support/recording_driver_transport.h"
+#include "support/start_gate.h"
 #include "support/virtual_clock.h"
 
 namespace zentaric {
@@ -51,26 +52,6 @@ class ThreadRecordingTransport final : public DriverTransport {
   std::vector<Request> requests_;
 };
 
-// Lets the threads go all at once. Not std::latch or std::barrier: with
-// MinGW's libstdc++ 12 their wait can miss its wake-up and hang.
-class StartGate {
- public:
-  explicit StartGate(int threads) : left_(threads) {}
-  void ArriveAndWait() {
-    std::unique_lock lock(mutex_);
-    if (--left_ == 0) {
-      open_.notify_all();
-      return;
-    }
-    open_.wait(lock, [this] { return left_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable open_;
-  int left_;
-};
-
 TEST(DriverChannelThreads, ConcurrentTablesClearsAndRegistrationsNeverSplitAPair) {
   ThreadRecordingTransport transport;
   testing::CountingVirtualInput input;
@@ -82,7 +63,7 @@ TEST(DriverChannelThreads, ConcurrentTablesClearsAndRegistrationsNeverSplitAPair
   constexpr int kRounds = 200;
   enum Kind { Send, Clear, Register, Read, kKinds };
   constexpr int kPerKind = 2;
-  StartGate start(kKinds * kPerKind);
+  testing::StartGate start(kKinds * kPerKind);
   std::atomic<int> refused{0};
   std::vector<std::thread> threads;
   for (int kind = 0; kind < kKinds; ++kind) {
