@@ -1,5 +1,6 @@
 #include "profiles/profile_store.h"
 
+#include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
 
 namespace zentaric {

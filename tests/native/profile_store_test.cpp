@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "model/utf16.h"
+#include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_store.h"
 #include "support/fake_macro_playback.h"
