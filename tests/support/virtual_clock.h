@@ -94,6 +94,7 @@ class VirtualClock final : public Waits {
       self->events.assign(events.begin(), events.end());
       self->wakeAt = deadline == kNoDeadline ? kNever : static_cast<std::uint64_t>(deadline.count());
       self->order = nextOrder_++;
+      self->arming = stop.stop_possible();
       waiters_.push_back(self);
     }
     // Outside the clock's lock: a stop requested meanwhile runs the callback
@@ -109,6 +110,7 @@ class VirtualClock final : public Waits {
     WaitResult result;
     {
       std::unique_lock lock(mutex_);
+      self->arming = false;
       WaitReleased(lock, *self, std::nullopt);
       result = self->result;
     }
@@ -245,6 +247,9 @@ class VirtualClock final : public Waits {
     std::optional<std::uint64_t> readyOrder;
     WaitResult result{WaitResult::TimedOut};
     bool released = false;
+    // Still to watch its stop: it runs, and a stop requested meanwhile has
+    // not readied it yet.
+    bool arming = false;
   };
   using WaiterPtr = std::shared_ptr<Waiter>;
 
@@ -267,9 +272,13 @@ class VirtualClock final : public Waits {
     while (!pendingStops_.empty()) {
       std::vector<std::stop_source> stops = std::move(pendingStops_);
       pendingStops_.clear();
+      // Until their callbacks have run, another thread's Schedule must not
+      // take the waiters they will ready for a run where nothing can happen.
+      ++stopsInFlight_;
       lock.unlock();
       for (std::stop_source& stop : stops) stop.request_stop();
       lock.lock();
+      --stopsInFlight_;
       Schedule();
     }
   }
@@ -336,8 +345,10 @@ class VirtualClock final : public Waits {
     for (;;) {
       std::erase_if(expected_, [](const std::function<bool()>& finished) { return finished(); });
       const std::size_t members = members_ + expected_.size();
-      if (waiters_.size() + runners_.size() < members) return;  // someone still runs
-      if (!pendingStops_.empty()) return;  // its callbacks decide what comes next
+      const std::size_t waiting = runners_.size() + static_cast<std::size_t>(std::count_if(
+                                      waiters_.begin(), waiters_.end(), [](const WaiterPtr& w) { return !w->arming; }));
+      if (waiting < members) return;  // someone still runs
+      if (!pendingStops_.empty() || stopsInFlight_) return;  // its callbacks decide what comes next
 
       // 1. signalled or stopped waiters, first come first served
       WaiterPtr ready;
@@ -417,6 +428,7 @@ class VirtualClock final : public Waits {
   std::list<WaiterPtr> runners_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> happenings_;
   std::vector<std::stop_source> pendingStops_;
+  int stopsInFlight_ = 0;
   std::set<EventHandle> signalled_;
   std::set<EventHandle> closed_;
   std::map<EventHandle, std::u16string> names_;
