@@ -149,18 +149,6 @@ KeyEventWatch::NextEvent KeyEventWatch::Next(std::stop_token stop) {
   }
 }
 
-int WaitAnyKeyEvent(Waits& waits, std::span<const EventHandle> handles, std::stop_token stop) {
-  if (handles.empty()) return -1;
-  for (;;) {
-    for (std::size_t first = 0; first < handles.size(); first += kKeyEventGroupSize) {
-      const std::size_t count = std::min<std::size_t>(kKeyEventGroupSize, handles.size() - first);
-      const WaitResult r = waits.WaitAnyFor(handles.subspan(first, count), kWaitGroupTimeout, stop);
-      if (r.kind == WaitResult::Signalled) return static_cast<int>(first) + r.index;
-      if (r.kind != WaitResult::TimedOut) return -1;
-    }
-  }
-}
-
 bool KeyEventWatch::TakePending(int index) {
   {
     std::lock_guard lock(mutex_);

@@ -39,12 +39,6 @@ class PendingKeyEvents {
   virtual bool TakeUnnoticed(int index) = 0;
 };
 
-// The earlier way: watches the handles in groups, 15 ms per group, round and
-// round until one is signalled; returns its index, or -1 when a wait fails or
-// stop is requested.
-inline constexpr std::chrono::milliseconds kWaitGroupTimeout{15};
-int WaitAnyKeyEvent(Waits& waits, std::span<const EventHandle> handles, std::stop_token stop);
-
 class KeyEventWatch final : public PendingKeyEvents {
  public:
   struct NextEvent {

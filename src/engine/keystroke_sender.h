@@ -2,7 +2,8 @@
 // codes to the virtual keyboard, the special codes (mouse buttons, zoom,
 // window and launch functions inside macros) carried out instead, Control
 // combinations, the utility library's operations, and letting go of the
-// whole virtual keyboard. Keeps no state; runs on the caller's thread.
+// whole virtual keyboard. Nobody else talks to the virtual-input or utility
+// library. Keeps no state; runs on the caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +45,6 @@ class KeystrokeSender {
 
   // Lets go of whatever the virtual keyboard holds down.
   void ReleaseVirtualKeyboard();
-
-  VirtualInput& Input() { return input_; }
-  Utility& Utilities() { return utility_; }
-  const VirtualInputHandles& Handles() const { return handles_; }
 
  private:
   void SendMouseButtons(std::uint16_t flags);

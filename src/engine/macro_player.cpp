@@ -45,7 +45,7 @@ void MacroPlayer::StopMacro() {
   // The thread ends the request within one slice or one send, then empties
   // the queue without playing it; requests queued meanwhile go the same way.
   while (playing_) waits_.SleepFor(kPlayerSlice, {});
-  keys_.Input().ClearKeyboardStatus();
+  keys_.ReleaseVirtualKeyboard();
   stopRequested_ = false;
 }
 
@@ -87,7 +87,7 @@ void MacroPlayer::MacroPlayerThread() {
       if (!CopyRecord(*request)) continue;
       PlayCopiedRecord(request->cycles);
       // Whatever the macro left held down goes up, also when it ended early.
-      keys_.Input().ClearKeyboardStatus();
+      keys_.ReleaseVirtualKeyboard();
     }
     tray_.SetTrayStatus(TrayState::Status);
     playing_ = false;

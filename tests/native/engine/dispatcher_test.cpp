@@ -1,6 +1,6 @@
-// The HID side of the dispatcher (G-keys, their release, the macro light) and
-// the actions every key type runs.
-#include "engine/dispatcher.h"
+// The G-key reports (G-keys, their release, the macro light) and the actions
+// every key type runs.
+#include "engine/gkey_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(DispatcherReports, RunOnlyDeliveredConsumerReportsOfBankACodesInTheLiveBank
 
 TEST(DispatcherReports, NullRecordIsIgnoredAndAnswered) {
   Rig rig;
-  EXPECT_EQ(rig.dispatcher.OnHidNotification(nullptr), 1);
+  EXPECT_EQ(rig.gKeys.OnHidNotification(nullptr), 1);
   EXPECT_TRUE(rig.player.Calls().empty());
 }
 
@@ -71,7 +71,7 @@ TEST(DispatcherReports, TheLibraryCallbackForwardsOnlyWhileADispatcherIsRegister
   EXPECT_EQ(DispatcherHidCallback(records.Record()), 1);
   EXPECT_TRUE(rig.player.Calls().empty()) << "nobody registered yet";
   {
-    DispatcherRegistration registration(rig.dispatcher);
+    GKeyReportRegistration registration(rig.gKeys);
     EXPECT_EQ(DispatcherHidCallback(records.Record()), 1);
     EXPECT_EQ(rig.player.Calls(), (std::vector<std::string>{"play 42 x1"}));
   }
@@ -235,7 +235,7 @@ TEST(DispatcherActions, FunctionTable) {
   };
   for (const auto& [number, sent] : cases) {
     Rig rig;
-    rig.dispatcher.RunFunction(number);
+    rig.runner.RunFunction(number);
     EXPECT_EQ(rig.log.Lines(), sent) << "function " << number;
   }
 }
@@ -312,14 +312,14 @@ class WatchedPlayback : public testing::FakeMacroPlayback {
 TEST(DispatcherPlayback, AStopKeyStopsAMacroThatStartedWhileItWaitedForTheLock) {
   Rig rig;
   WatchedPlayback player;
-  Dispatcher dispatcher{rig.profiles, rig.bank,    player,     rig.sender, rig.hid,
-                        rig.prompt,   rig.ui,      rig.keyDown, rig.driver, rig.events};
+  ActionRunner runner{rig.profiles, player, rig.sender};
+  GKeyReports gKeys{runner, rig.bank, rig.hid, rig.prompt, rig.ui};
   std::vector<bool> lockFree;
   player.onStop = [&] { lockFree.push_back(!testing::ProfileStateProbe::SnapshotLockHeld(rig.profiles)); };
   rig.Assign(GKeySlot(0, 0), {ActionStopMacro, 0, 0});
 
   std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();  // an activation, say
-  std::thread hidThread([&] { dispatcher.DispatchGKeyPress(0x0301); });
+  std::thread hidThread([&] { gKeys.DispatchGKeyPress(0x0301); });
   ASSERT_TRUE(testing::WaitUntil([&] { return player.checks >= 1; }));
   // Nothing played when the key came; now the player takes a macro that the
   // key event thread queued just before.

@@ -1,0 +1,55 @@
+// The physical keys: the key event thread waits for the filter driver's key
+// events (a press and a release event per key) and runs the keys' actions.
+// The driver signals again for every auto-repeat while a key is held; a
+// key-down flag per key lets a held key act once.
+#pragma once
+
+#include <chrono>
+#include <stop_token>
+
+#include "device/driver_channel.h"
+#include "device/key_event_wait.h"
+#include "engine/action_runner.h"
+#include "engine/key_down_flags.h"
+#include "model/key_tables.h"
+#include "ports/fault_report.h"
+#include "ports/waits.h"
+#include "profiles/profile_state.h"
+
+namespace zentaric {
+
+inline constexpr std::chrono::milliseconds kDriverOpenRetry{100};
+inline constexpr std::chrono::milliseconds kKeyWaitFailedPause{1000};
+
+class KeyEventLoop {
+ public:
+  KeyEventLoop(ActionRunner& runner, KeyDownFlags& keyDown, DriverChannel& driver, ProfileState& profiles,
+               Waits& waits, FaultReport& faults);
+  KeyEventLoop(const KeyEventLoop&) = delete;
+  KeyEventLoop& operator=(const KeyEventLoop&) = delete;
+
+  // The key event thread, until stop is requested (in the program: until
+  // shutdown): waits for the driver, sends it the key table naming the
+  // events, then handles the events as they come. The watch's waiters tell
+  // faults what they caught.
+  void KeyEventThread(std::stop_token stop);
+
+  // One key event n (0..229) as the watch handed it out; `pending` holds
+  // those that have come and not been handed out yet. Only on the key event
+  // thread.
+  void HandleKeyEvent(int n, PendingKeyEvents& pending);
+
+ private:
+  // The action of a key just marked down.
+  void Press(int key);
+  void Release(int key);
+
+  ActionRunner& runner_;
+  KeyDownFlags& keyDown_;
+  DriverChannel& driver_;
+  ProfileState& profiles_;
+  Waits& waits_;
+  FaultReport& faults_;
+};
+
+}  // namespace zentaric
