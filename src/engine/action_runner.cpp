@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "model/key_tables.h"
 
@@ -22,7 +23,7 @@ void ActionRunner::StopPlayingMacro() {
   if (player_.IsMacroPlaying()) player_.StopMacro();
 }
 
-void ActionRunner::RunRecord(int recordNumber, KeySource source) {
+void ActionRunner::RunRecord(int recordNumber, KeySource source, MadeCode& made) {
   AfterUnlock after = AfterUnlock::Nothing;
   {
     const SnapshotGuard held = profiles_.LockSnapshot();
@@ -30,7 +31,7 @@ void ActionRunner::RunRecord(int recordNumber, KeySource source) {
     // No published profile (before the first activation, or one that ran out
     // of memory): no key has an action.
     if (!snapshot.block) return;
-    after = RunAction(held, snapshot.block->Record(recordNumber), source);
+    after = RunAction(held, snapshot.block->Record(recordNumber), source, made);
   }
   // A macro may have started on the player since the check before the lock
   // (queued by the other dispatching thread); a stop key stops that too.
@@ -38,11 +39,11 @@ void ActionRunner::RunRecord(int recordNumber, KeySource source) {
 }
 
 ActionRunner::AfterUnlock ActionRunner::RunAction(const SnapshotGuard& held, const KeyAssignment& record,
-                                                  KeySource source) {
+                                                  KeySource source, MadeCode& made) {
   switch (record.type) {
     case ActionKey:
       // A physical key's replacement is the driver's business; only G-keys get here for real.
-      if (source == KeySource::GKey) Make(static_cast<KeyCode>(record.value), source);
+      if (source == KeySource::GKey) Make(static_cast<KeyCode>(record.value), source, made);
       break;
     case ActionProgram:
       SendAssignmentText(held, utility_op::kRunPath, record.value);
@@ -60,7 +61,7 @@ ActionRunner::AfterUnlock ActionRunner::RunAction(const SnapshotGuard& held, con
       SendAssignmentText(held, utility_op::kTypeText, record.value);
       break;
     case ActionMultimedia:
-      if (record.value < kMultimediaCount) Make(MultimediaCodeTable[record.value].code, source);
+      if (record.value < kMultimediaCount) Make(MultimediaCodeTable[record.value].code, source, made);
       break;
     case ActionFunction:
       RunFunction(record.value);
@@ -83,19 +84,10 @@ void ActionRunner::RunFunction(std::uint32_t number) {
   }
 }
 
-void ActionRunner::ReleaseRecord(int recordNumber, KeySource source) {
-  const SnapshotGuard held = profiles_.LockSnapshot();
-  const ActiveSnapshot& snapshot = held.Snapshot();
-  if (!snapshot.block) return;
-  const KeyAssignment r = snapshot.block->Record(recordNumber);
-  if (r.type == ActionKey && source == KeySource::GKey) {
-    Break(static_cast<KeyCode>(r.value), source);
-  } else if (r.type == ActionMultimedia && r.value < kMultimediaCount) {
-    Break(MultimediaCodeTable[r.value].code, source);
-  }
-}
-
-void ActionRunner::Make(KeyCode code, KeySource source) {
+void ActionRunner::Make(KeyCode code, KeySource source, MadeCode& made) {
+  // A second make before the first one's break (a press the release report
+  // or event never came for): let the first go, or it stays down for good.
+  Release(source, made);
   // G-keys send their codes as they are; a physical key's multimedia code
   // may be a special one, which the sender carries out instead.
   if (source == KeySource::GKey) {
@@ -103,9 +95,13 @@ void ActionRunner::Make(KeyCode code, KeySource source) {
   } else {
     sender_.SendKeyTransition(code, 0);
   }
+  made = code;
 }
 
-void ActionRunner::Break(KeyCode code, KeySource source) {
+void ActionRunner::Release(KeySource source, MadeCode& made) {
+  if (!made) return;
+  // Forgotten before it goes out: a break that throws is not tried again.
+  const KeyCode code = *std::exchange(made, std::nullopt);
   if (source == KeySource::GKey) {
     sender_.SendBreak(code);
   } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/keystroke_sender.h"
 #include "engine/macro_requests.h"
@@ -20,6 +21,12 @@ enum class KeySource {
   PhysicalKey,
 };
 
+// The code a key's press made, until its release breaks exactly that. An
+// Apply while the key is held may change or clear the record, so a break
+// looked up at the release would go to the wrong code or none, and the
+// virtual keyboard would hold the key for good.
+using MadeCode = std::optional<KeyCode>;
+
 class ActionRunner {
  public:
   ActionRunner(ProfileState& profiles, MacroRequests& player, KeystrokeSender& sender)
@@ -35,20 +42,22 @@ class ActionRunner {
   // Takes the snapshot lock, runs the record's action, releases the lock and
   // then does what the action left for after it. Nothing without a published
   // profile.
-  void RunRecord(int recordNumber, KeySource source);
+  void RunRecord(int recordNumber, KeySource source, MadeCode& made);
 
   // What the caller must do once it has released the snapshot lock.
   enum class AfterUnlock { Nothing, StopMacro };
-  [[nodiscard]] AfterUnlock RunAction(const SnapshotGuard& held, const KeyAssignment& record, KeySource source);
+  // A key or multimedia action records its code in `made`, breaking what was
+  // there first.
+  [[nodiscard]] AfterUnlock RunAction(const SnapshotGuard& held, const KeyAssignment& record, KeySource source,
+                                      MadeCode& made);
   void RunFunction(std::uint32_t number);
 
-  // A key's release: under the snapshot lock, the break of the code the
-  // record's press makes, if it makes one.
-  void ReleaseRecord(int recordNumber, KeySource source);
+  // The key's release: the break of what its press made, if anything, which
+  // is then forgotten.
+  void Release(KeySource source, MadeCode& made);
 
  private:
-  void Make(KeyCode code, KeySource source);
-  void Break(KeyCode code, KeySource source);
+  void Make(KeyCode code, KeySource source, MadeCode& made);
   // The NUL-terminated text at offset in the snapshot's text area.
   void SendAssignmentText(const SnapshotGuard& held, std::uint32_t operation, std::uint32_t offset);
 

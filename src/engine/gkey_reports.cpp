@@ -57,14 +57,15 @@ void GKeyReports::DispatchGKeyPress(std::uint16_t code) {
   const int slot = g + kGKeyCount * bank_.Bank();
   pressed_[slot] = true;
   runner_.StopPlayingMacro();
-  runner_.RunRecord(kGKeySlotBase + slot, KeySource::GKey);
+  runner_.RunRecord(kGKeySlotBase + slot, KeySource::GKey, made_[slot]);
 }
 
 void GKeyReports::ReleaseAllGKeys() {
+  // No snapshot lookup: each slot lets go of exactly what its press made.
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (!pressed_[slot]) continue;
-    runner_.ReleaseRecord(kGKeySlotBase + slot, KeySource::GKey);
     pressed_[slot] = false;
+    runner_.Release(KeySource::GKey, made_[slot]);
   }
 }
 

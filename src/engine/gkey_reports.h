@@ -46,9 +46,10 @@ class GKeyReports {
   EngineUi& ui_;
 
   // Per slot position g + 9 x bank: pressed by a report and not yet released
-  // by a report 0. The slot, not the live bank: a key pressed before the
-  // light switched gets its own break.
+  // by a report 0, and the code that press made. The slot, not the live
+  // bank: a key pressed before the light switched gets its own break.
   std::array<bool, kSlotCount> pressed_{};
+  std::array<MadeCode, kSlotCount> made_{};
 };
 
 // The callback handed to the HID service library with every request: a plain

@@ -56,7 +56,7 @@ void KeyEventLoop::HandleKeyEvent(int n, PendingKeyEvents& pending) {
   // was slow to hand it in. Take it first, so a multimedia key's make goes
   // out before its break and the key is not left marked down. Otherwise a
   // stray release, such as one after a key table rebuild marked every key
-  // up: it is still a release.
+  // up: it still lets go of what the press made.
   if (!keyDown_.IsDown(key) && pending.TakePending(key)) {
     keyDown_.SetDown(key);
     Press(key);
@@ -66,13 +66,13 @@ void KeyEventLoop::HandleKeyEvent(int n, PendingKeyEvents& pending) {
 
 void KeyEventLoop::Press(int key) {
   runner_.StopPlayingMacro();
-  runner_.RunRecord(RecordOfPhysicalKey(key), KeySource::PhysicalKey);
+  runner_.RunRecord(RecordOfPhysicalKey(key), KeySource::PhysicalKey, made_[key]);
 }
 
 void KeyEventLoop::Release(int key) {
   keyDown_.SetUp(key);
   // Only a multimedia key holds something down on our side; a release never stops a macro.
-  runner_.ReleaseRecord(RecordOfPhysicalKey(key), KeySource::PhysicalKey);
+  runner_.Release(KeySource::PhysicalKey, made_[key]);
 }
 
 }  // namespace zentaric

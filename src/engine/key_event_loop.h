@@ -4,6 +4,7 @@
 // key-down flag per key lets a held key act once.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <stop_token>
 
@@ -50,6 +51,11 @@ class KeyEventLoop {
   ProfileState& profiles_;
   Waits& waits_;
   FaultReport& faults_;
+
+  // What each key's press made; only the key event thread touches it. Not
+  // cleared with the key-down flags: a key held across a key table rebuild
+  // still lets go of its code when it comes up.
+  std::array<MadeCode, kPhysicalKeyCount> made_{};
 };
 
 }  // namespace zentaric

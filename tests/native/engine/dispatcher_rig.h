@@ -172,6 +172,20 @@ struct DispatcherRig {
   void SetTextArea(std::vector<std::uint8_t> area) { profiles.LockSnapshot().MutableSnapshot().textArea = std::move(area); }
   void Unpublish() { profiles.LockSnapshot().MutableSnapshot().block.reset(); }
 
+  // What Apply does: changes the working profile and activates it, which
+  // republishes the snapshot and rebuilds the key table (every key counts as
+  // up again). The first one starts from a new profile.
+  void Apply(int record, KeyAssignment assignment) {
+    const WorkingGuard held = profiles.LockWorking();
+    WorkingProfile& working = held.Working();
+    if (!working.block) {
+      working.block = std::make_unique<ProfileBlock>();
+      ProfileBlock::MakeDefault(*working.block, 0);
+    }
+    working.block->SetRecord(record, assignment);
+    EXPECT_TRUE(ActivateWorkingProfile(held, driver));
+  }
+
   // One notification as the HID service delivers it; no code = no report bytes.
   int Notify(std::uint32_t result, std::uint32_t tag, std::optional<std::uint16_t> code) {
     std::uint8_t report[2] = {};

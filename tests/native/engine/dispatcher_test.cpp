@@ -119,6 +119,12 @@ TEST(DispatcherGKeys, KeysAndMultimediaKeysAreHeldUntilTheAllReleasedReport) {
         {0, {"break 0x1e kb=0x1234"}},
         {0x0301, {"make 0x2c kb=0x1234"}},
         {0, {"break 0x2c kb=0x1234"}}}},
+      // A report 0 that never came: the first make is let go before the second.
+      {"pressed again before the release report",
+       {{GKeySlot(0, 0), {ActionKey, 0, 0x1E}}},
+       {{0x0301, {"make 0x1e kb=0x1234"}},
+        {0x0301, {"break 0x1e kb=0x1234", "make 0x1e kb=0x1234"}},
+        {0, {"break 0x1e kb=0x1234"}}}},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -128,6 +134,40 @@ TEST(DispatcherGKeys, KeysAndMultimediaKeysAreHeldUntilTheAllReleasedReport) {
       rig.Report(c.steps[i].report);
       EXPECT_EQ(rig.log.Lines(), c.steps[i].sent) << c.name << ", step " << i;
     }
+  }
+}
+
+// A G-key held while Apply changes or clears its record lets go of exactly
+// the code its press made.
+TEST(DispatcherGKeys, AKeyHeldAcrossAnApplyBreaksTheCodeItsPressMade) {
+  struct Case {
+    const char* name;
+    KeyAssignment before, after;
+    Lines sent;
+  };
+  const Case cases[] = {
+      {"key to another key", {ActionKey, 0, 0x1E}, {ActionKey, 0, 0x30},
+       {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234", "make 0x30 kb=0x1234", "break 0x30 kb=0x1234"}},
+      {"key cleared", {ActionKey, 0, 0x1E}, {ActionDefault, 0, 0}, {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"key to a macro", {ActionKey, 0, 0x1E}, {ActionMacro, 1, 3}, {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"multimedia to another", {ActionMultimedia, 0, 2}, {ActionMultimedia, 0, 6},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234", "make 0x130 kb=0x1234", "break 0x130 kb=0x1234"}},
+      {"multimedia to a key", {ActionMultimedia, 0, 2}, {ActionKey, 0, 0x1E},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234", "make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"multimedia cleared", {ActionMultimedia, 0, 2}, {ActionDefault, 0, 0},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234"}},
+      {"nothing made, then a key", {ActionDefault, 0, 0}, {ActionKey, 0, 0x1E},
+       {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.Apply(GKeySlot(2, 0), c.before);
+    rig.Report(0x0303);
+    rig.Apply(GKeySlot(2, 0), c.after);
+    rig.Report(0);
+    rig.Report(0x0303);  // the new record from the next press on
+    rig.Report(0);
+    EXPECT_EQ(rig.log.Lines(), c.sent) << c.name;
   }
 }
 

@@ -1,7 +1,7 @@
 // The key event thread: physical key presses and releases, the auto-repeat
-// filter, events that come together or past a starved waiter, the driver
-// wait, and the thread running for real beside the HID thread and
-// activations.
+// filter, events that come together or past a starved waiter, keys held
+// across an Apply, the driver wait, and the thread running for real beside
+// the HID thread and activations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +58,12 @@ TEST(KeyEvents, PhysicalKeyScenarios) {
       // A rebuild of the key table marks every key up while this one is held.
       {"a release after a rebuild still sends the break", "A", kStopPlay, {"A press", "rebuild", "A release"},
        makeBreak, {}},
+      // ...and the held key's next auto-repeat counts as a new press: its
+      // make comes after a break of the first, never on top of it.
+      {"a repeat after a rebuild breaks the held code before its make", "A", kStopPlay,
+       {"A press", "rebuild", "A press", "A release"},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234", "make 0x124 kb=0x1234", "break 0x124 kb=0x1234"}, {}},
+      {"a release with nothing pressed sends nothing", "A", kStopPlay, {"A release"}, {}, {}},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -241,6 +247,38 @@ TEST(KeyEventThread, AFailedWaitCostsOneSecondAndNothingSpins) {
   EXPECT_LT(rig.events.WaitCalls(), 40u);
   // The other groups keep watching; the loop takes what came once it is back.
   EXPECT_EQ(sent, (Lines{Make(2000), Break(2000)}));
+}
+
+// ------------------------------------------- keys held across an Apply
+
+TEST(KeyEventThread, AKeyHeldAcrossAnApplyLetsGoOfTheCodeItsPressMade) {
+  struct Case {
+    const char* name;
+    KeyAssignment before, after;
+    Lines sent;
+  };
+  const Case cases[] = {
+      {"the record now sends another key", kStopPlay, {ActionMultimedia, 0, 6},
+       {"make 0x124 kb=0x1234 @0", "break 0x124 kb=0x1234 @100", "make 0x130 kb=0x1234 @200",
+        "break 0x130 kb=0x1234 @250"}},
+      {"the record is cleared", kStopPlay, {ActionDefault, 0, 0},
+       {"make 0x124 kb=0x1234 @0", "break 0x124 kb=0x1234 @100"}},
+      {"the record became multimedia while held", {ActionDefault, 0, 0}, kStopPlay,
+       {"make 0x124 kb=0x1234 @200", "break 0x124 kb=0x1234 @250"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    const int record = testing::RecordOfKey("A");
+    rig.Apply(record, c.before);
+    rig.Script({"0 A press", "100 A release", "200 A press", "250 A release"});
+    // Apply at 50, while A is held.
+    std::thread apply = rig.events.SpawnMember([&] {
+      rig.events.SleepMs(50);
+      rig.Apply(record, c.after);
+    });
+    EXPECT_EQ(rig.RunKeyEventThread(300), c.sent) << c.name;
+    apply.join();
+  }
 }
 
 // --------------------------------------------------- the thread, for real
