@@ -13,9 +13,11 @@ namespace {
 
 std::atomic<GKeyReports*> registeredReports{nullptr};
 
+constexpr std::string_view kCallbackName = "G-key report callback";
+
 }  // namespace
 
-int ZENTARIC_OUTSIDE_CALL DispatcherHidCallback(void* notification) {
+int ZENTARIC_OUTSIDE_CALL DispatcherHidCallback(void* notification) noexcept {
   GKeyReports* reports = registeredReports.load(std::memory_order_acquire);
   return reports ? reports->OnHidNotification(notification) : 1;
 }
@@ -30,21 +32,27 @@ GKeyReportRegistration::~GKeyReportRegistration() {
   registeredReports.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
-GKeyReports::GKeyReports(ActionRunner& runner, MacroBank& bank, HidChannel& hid, Prompt& prompt, EngineUi& ui)
-    : runner_(runner), bank_(bank), hid_(hid), prompt_(prompt), ui_(ui) {}
+GKeyReports::GKeyReports(ActionRunner& runner, MacroBank& bank, HidChannel& hid, Prompt& prompt, EngineUi& ui,
+                         FaultReport& faults)
+    : runner_(runner), bank_(bank), hid_(hid), prompt_(prompt), ui_(ui), faults_(faults) {}
 
-int GKeyReports::OnHidNotification(const void* record) {
-  const NotificationView view = ReadNotification(record);
-  // The light and mode requests report here too; only delivered consumer
-  // reports carry keys.
-  if (view.result != kNotificationDelivered || view.tag != kConsumerTag || !view.report) return 1;
-  const std::uint16_t code = LoadU16(view.report);
-  if (code == kReportMacroLightKey) {
-    ToggleMacroLight();
-  } else if (code == kReportAllGKeysUp) {
-    ReleaseAllGKeys();
-  } else {
-    DispatchGKeyPress(code);
+int GKeyReports::OnHidNotification(const void* record) noexcept {
+  try {
+    const NotificationView view = ReadNotification(record);
+    // The light and mode requests report here too; only delivered consumer
+    // reports carry keys.
+    if (view.result != kNotificationDelivered || view.tag != kConsumerTag || !view.report) return 1;
+    const std::uint16_t code = LoadU16(view.report);
+    if (code == kReportMacroLightKey) {
+      ToggleMacroLight();
+    } else if (code == kReportAllGKeysUp) {
+      ReleaseAllGKeys();
+    } else {
+      DispatchGKeyPress(code);
+    }
+  } catch (...) {
+    // Thrown into the library, it would end the process.
+    ReportCurrentException(faults_, kCallbackName);
   }
   return 1;
 }
@@ -56,8 +64,22 @@ void GKeyReports::DispatchGKeyPress(std::uint16_t code) {
   if (g == kGKeyCount) return;
   const int slot = g + kGKeyCount * bank_.Bank();
   pressed_[slot] = true;
-  runner_.StopPlayingMacro();
-  runner_.RunRecord(kGKeySlotBase + slot, KeySource::GKey, made_[slot]);
+  try {
+    runner_.StopPlayingMacro();
+    runner_.RunRecord(kGKeySlotBase + slot, KeySource::GKey, made_[slot]);
+  } catch (...) {
+    ForgetSlot(slot);
+    throw;
+  }
+}
+
+void GKeyReports::ForgetSlot(int slot) noexcept {
+  pressed_[slot] = false;
+  try {
+    runner_.Release(KeySource::GKey, made_[slot]);
+  } catch (...) {
+    // Forgotten all the same; the fault that brought us here is the one told.
+  }
 }
 
 void GKeyReports::ReleaseAllGKeys() {

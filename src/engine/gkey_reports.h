@@ -12,6 +12,7 @@
 #include "model/key_assignment.h"
 #include "model/macro_bank.h"
 #include "ports/engine_ui.h"
+#include "ports/fault_report.h"
 #include "ports/outside_types.h"
 #include "ports/prompt.h"
 
@@ -26,12 +27,15 @@ inline constexpr std::u16string_view kEditingGKeyText =
 
 class GKeyReports {
  public:
-  GKeyReports(ActionRunner& runner, MacroBank& bank, HidChannel& hid, Prompt& prompt, EngineUi& ui);
+  GKeyReports(ActionRunner& runner, MacroBank& bank, HidChannel& hid, Prompt& prompt, EngineUi& ui,
+              FaultReport& faults);
   GKeyReports(const GKeyReports&) = delete;
   GKeyReports& operator=(const GKeyReports&) = delete;
 
-  // Acts on delivered consumer reports only; always answers 1.
-  int OnHidNotification(const void* record);
+  // Acts on delivered consumer reports only; always answers 1. Whatever
+  // throws underneath is told to faults, and the G-key it happened to counts
+  // as released.
+  int OnHidNotification(const void* record) noexcept;
   void DispatchGKeyPress(std::uint16_t code);
   void ReleaseAllGKeys();
   void ToggleMacroLight();
@@ -39,11 +43,15 @@ class GKeyReports {
  private:
   static constexpr int kSlotCount = kGKeyCount * kGKeyBankCount;
 
+  // A slot whose press failed halfway: let go of what it made, if anything.
+  void ForgetSlot(int slot) noexcept;
+
   ActionRunner& runner_;
   MacroBank& bank_;
   HidChannel& hid_;
   Prompt& prompt_;
   EngineUi& ui_;
+  FaultReport& faults_;
 
   // Per slot position g + 9 x bank: pressed by a report and not yet released
   // by a report 0, and the code that press made. The slot, not the live
@@ -55,7 +63,7 @@ class GKeyReports {
 // The callback handed to the HID service library with every request: a plain
 // function, as the library wants, forwarding to the registered handler (1
 // and nothing else while none is registered).
-int ZENTARIC_OUTSIDE_CALL DispatcherHidCallback(void* notification);
+int ZENTARIC_OUTSIDE_CALL DispatcherHidCallback(void* notification) noexcept;
 
 // Owns the one process-wide registration behind DispatcherHidCallback for its
 // lifetime. Unregistering does not wait for a callback already running: keep

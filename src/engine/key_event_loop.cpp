@@ -1,10 +1,14 @@
 #include "engine/key_event_loop.h"
 
+#include <string_view>
+
 #include "profiles/profile_activation.h"
 
 namespace zentaric {
 
 namespace {
+
+constexpr std::string_view kThreadName = "key event thread";
 
 int RecordOfPhysicalKey(int key) { return KeyIndexFromCode(PhysicalKeyTable[key].code); }
 
@@ -14,7 +18,20 @@ KeyEventLoop::KeyEventLoop(ActionRunner& runner, KeyDownFlags& keyDown, DriverCh
                            Waits& waits, FaultReport& faults)
     : runner_(runner), keyDown_(keyDown), driver_(driver), profiles_(profiles), waits_(waits), faults_(faults) {}
 
-void KeyEventLoop::KeyEventThread(std::stop_token stop) {
+void KeyEventLoop::KeyEventThread(std::stop_token stop) noexcept {
+  for (;;) {
+    try {
+      Run(stop);
+      return;
+    } catch (...) {
+      ReportCurrentException(faults_, kThreadName);
+    }
+    // Starting up again right away could fail the same way for ever.
+    if (!PauseAfterFailure(stop)) return;
+  }
+}
+
+void KeyEventLoop::Run(std::stop_token stop) {
   while (!driver_.OpenDriverDevice()) {
     if (!waits_.SleepFor(kDriverOpenRetry, stop)) return;
   }
@@ -26,10 +43,25 @@ void KeyEventLoop::KeyEventThread(std::stop_token stop) {
     const KeyEventWatch::NextEvent next = watch.Next(stop);
     if (next.kind == KeyEventWatch::NextEvent::Stopped) return;
     if (next.kind == KeyEventWatch::NextEvent::Failed) {
-      if (!waits_.SleepFor(kKeyWaitFailedPause, stop)) return;
+      if (!PauseAfterFailure(stop)) return;
       continue;
     }
-    HandleKeyEvent(next.index, watch);
+    try {
+      HandleKeyEvent(next.index, watch);
+    } catch (...) {
+      ReportCurrentException(faults_, kThreadName);
+      if (next.index >= 0 && next.index < kDriverEntryCount) ForgetKey(next.index % kPhysicalKeyCount);
+    }
+  }
+}
+
+bool KeyEventLoop::PauseAfterFailure(std::stop_token stop) noexcept {
+  try {
+    return waits_.SleepFor(kKeyWaitFailedPause, stop);
+  } catch (...) {
+    // Without a way to wait, going on would only spin.
+    ReportCurrentException(faults_, kThreadName);
+    return false;
   }
 }
 
@@ -73,6 +105,15 @@ void KeyEventLoop::Release(int key) {
   keyDown_.SetUp(key);
   // Only a multimedia key holds something down on our side; a release never stops a macro.
   runner_.Release(KeySource::PhysicalKey, made_[key]);
+}
+
+void KeyEventLoop::ForgetKey(int key) noexcept {
+  keyDown_.SetUp(key);
+  try {
+    runner_.Release(KeySource::PhysicalKey, made_[key]);
+  } catch (...) {
+    // Forgotten all the same; the fault that brought us here is the one told.
+  }
 }
 
 }  // namespace zentaric

@@ -31,9 +31,10 @@ class KeyEventLoop {
 
   // The key event thread, until stop is requested (in the program: until
   // shutdown): waits for the driver, sends it the key table naming the
-  // events, then handles the events as they come. The watch's waiters tell
-  // faults what they caught.
-  void KeyEventThread(std::stop_token stop);
+  // events, then handles the events as they come. What throws is told to
+  // faults; a key whose handling threw counts as up and holds nothing, and
+  // the thread goes on.
+  void KeyEventThread(std::stop_token stop) noexcept;
 
   // One key event n (0..229) as the watch handed it out; `pending` holds
   // those that have come and not been handed out yet. Only on the key event
@@ -41,9 +42,14 @@ class KeyEventLoop {
   void HandleKeyEvent(int n, PendingKeyEvents& pending);
 
  private:
+  // KeyEventThread without the catching.
+  void Run(std::stop_token stop);
   // The action of a key just marked down.
   void Press(int key);
   void Release(int key);
+  void ForgetKey(int key) noexcept;
+  // False when stopped first.
+  bool PauseAfterFailure(std::stop_token stop) noexcept;
 
   ActionRunner& runner_;
   KeyDownFlags& keyDown_;

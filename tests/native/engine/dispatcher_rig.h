@@ -155,7 +155,7 @@ struct DispatcherRig {
   AwayWaits waits{events};
   RecordingFaultReport faults;
   ActionRunner runner{profiles, player, sender};
-  GKeyReports gKeys{runner, bank, hid, prompt, ui};
+  GKeyReports gKeys{runner, bank, hid, prompt, ui, faults};
   KeyEventLoop keyLoop{runner, keyDown, driver, profiles, waits, faults};
   KeyEventHandles keyEvents{};
   NothingPending nothingPending;

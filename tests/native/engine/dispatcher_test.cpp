@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "dispatcher_rig.h"
@@ -169,6 +170,50 @@ TEST(DispatcherGKeys, AKeyHeldAcrossAnApplyBreaksTheCodeItsPressMade) {
     rig.Report(0);
     EXPECT_EQ(rig.log.Lines(), c.sent) << c.name;
   }
+}
+
+TEST(DispatcherGKeys, AReportWhoseActionThrowsIsToldAnsweredAndItsKeyCountsAsReleased) {
+  struct Case {
+    const char* name;
+    KeyAssignment record;
+    const char* throwOn;
+    std::string fault;
+    Lines sent;  // G1 down (throws), up, down, up
+  };
+  const Case cases[] = {
+      {"the make throws", {ActionKey, 0, 0x1E}, "make", "failed: make 0x1e kb=0x1234",
+       {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"the text throws", {ActionText, 0, 0}, "unifunc2", "failed: unifunc2 0x291 \"C:\\app.exe\" 0",
+       {"unifunc2 0x291 \"C:\\app.exe\" 0"}},
+      // The break of the first release fails; the second press makes afresh.
+      {"the break throws", {ActionKey, 0, 0x1E}, "break", "failed: break 0x1e kb=0x1234",
+       {"make 0x1e kb=0x1234", "make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.SetTextArea({'C', 0, ':', 0, '\\', 0, 'a', 0, 'p', 0, 'p', 0, '.', 0, 'e', 0, 'x', 0, 'e', 0, 0, 0});
+    rig.Assign(GKeySlot(0, 0), c.record);
+    rig.log.ThrowOn(c.throwOn);
+    GKeyReportRegistration registration(rig.gKeys);
+    for (const std::uint16_t code : {0x0301, 0, 0x0301, 0}) {
+      const std::uint8_t report[2] = {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)};
+      NotificationRecords records(kDelivered, kConsumerTag, report);
+      EXPECT_EQ(DispatcherHidCallback(records.Record()), 1) << c.name;
+    }
+    EXPECT_EQ(rig.log.Lines(), c.sent) << c.name;
+    EXPECT_EQ(rig.faults.Faults(), std::vector<std::string>{"G-key report callback: " + c.fault}) << c.name;
+  }
+}
+
+TEST(DispatcherMacroLight, AFailedLightRequestIsToldAndTheCallbackStillAnswers) {
+  Rig rig;
+  rig.ui.onLedMessage = [] { throw std::runtime_error("window gone"); };
+  EXPECT_EQ(rig.Notify(kDelivered, kConsumerTag, kReportMacroLightKey), 1);
+  EXPECT_EQ(rig.faults.Faults(), std::vector<std::string>{"G-key report callback: window gone"});
+  // Later reports are handled as ever.
+  rig.Assign(GKeySlot(0, 1), {ActionKey, 0, 0x1E});
+  rig.Report(0x0301);
+  EXPECT_EQ(rig.log.Lines(), Lines{"make 0x1e kb=0x1234"});
 }
 
 // ----------------------------------------------------- actions by type
@@ -353,7 +398,7 @@ TEST(DispatcherPlayback, AStopKeyStopsAMacroThatStartedWhileItWaitedForTheLock) 
   Rig rig;
   WatchedPlayback player;
   ActionRunner runner{rig.profiles, player, rig.sender};
-  GKeyReports gKeys{runner, rig.bank, rig.hid, rig.prompt, rig.ui};
+  GKeyReports gKeys{runner, rig.bank, rig.hid, rig.prompt, rig.ui, rig.faults};
   std::vector<bool> lockFree;
   player.onStop = [&] { lockFree.push_back(!testing::ProfileStateProbe::SnapshotLockHeld(rig.profiles)); };
   rig.Assign(GKeySlot(0, 0), {ActionStopMacro, 0, 0});

@@ -45,7 +45,7 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   testing::RecordingTrayStatus tray(rig.log);
   // The rig's runner talks to its fake player; this one to the real one.
   ActionRunner runner(rig.profiles, link, rig.sender);
-  GKeyReports gKeys(runner, rig.bank, rig.hid, rig.prompt, rig.ui);
+  GKeyReports gKeys(runner, rig.bank, rig.hid, rig.prompt, rig.ui, rig.faults);
   MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, rig.events);
   link.player = &player;
 

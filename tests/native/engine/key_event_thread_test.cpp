@@ -1,12 +1,13 @@
 // The key event thread: physical key presses and releases, the auto-repeat
 // filter, events that come together or past a starved waiter, keys held
-// across an Apply, the driver wait, and the thread running for real beside
-// the HID thread and activations.
+// across an Apply, the driver wait, failures, and the thread running for real
+// beside the HID thread and activations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "dispatcher_rig.h"
@@ -279,6 +280,65 @@ TEST(KeyEventThread, AKeyHeldAcrossAnApplyLetsGoOfTheCodeItsPressMade) {
     EXPECT_EQ(rig.RunKeyEventThread(300), c.sent) << c.name;
     apply.join();
   }
+}
+
+// ------------------------------------------------------------ failures
+
+TEST(KeyEventThread, AKeyWhoseActionThrowsIsToldAndCountsAsUpAndTheThreadGoesOn) {
+  struct Case {
+    const char* name;
+    KeyAssignment record;
+    const char* throwOn;
+    const char* fault;
+    Lines sent;
+  };
+  const Case cases[] = {
+      // The press at 0 fails; its release finds nothing held; the next press acts.
+      {"the make throws", kStopPlay, "make", "failed: make 0x124 kb=0x1234", {Make(20), Break(30)}},
+      {"the program start throws", {ActionProgram, 0, 0}, "unifunc2", "failed: unifunc2 0x282 \"x\" 0",
+       {"unifunc2 0x282 \"x\" 0 @20"}},
+      // The break at 10 fails; the code is forgotten, not broken again before the next make.
+      {"the break throws", kStopPlay, "break", "failed: break 0x124 kb=0x1234", {Make(0), Make(20), Break(30)}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.SetTextArea({'x', 0, 0, 0});
+    rig.Assign(testing::RecordOfKey("A"), c.record);
+    rig.log.ThrowOn(c.throwOn);
+    rig.Script({"0 A press", "10 A release", "20 A press", "30 A release"});
+    EXPECT_EQ(rig.RunKeyEventThread(100), c.sent) << c.name;
+    EXPECT_EQ(rig.faults.Faults(), (std::vector<std::string>{"key event thread: " + std::string(c.fault)})) << c.name;
+    EXPECT_FALSE(rig.keyDown.IsDown(testing::PhysicalKeyNamed("A"))) << c.name;
+  }
+}
+
+// A driver whose first open throws.
+struct ThrowingOnceTransport : testing::LateDriverTransport {
+  bool Open() override {
+    if (opens++ == 0) throw std::runtime_error("device gone");
+    return true;
+  }
+};
+
+TEST(KeyEventThread, AFailureWhileStartingIsToldAndCostsOneSecond) {
+  Rig rig;
+  ThrowingOnceTransport transport;
+  DriverChannel driver{transport, rig.driverInput, [&] { rig.keyDown.Clear(); }};
+  ASSERT_TRUE(driver.CreateKeyEvents(rig.events));
+  KeyEventLoop loop{rig.runner, rig.keyDown, driver, rig.profiles, rig.waits, rig.faults};
+  rig.Assign(testing::RecordOfKey("A"), kStopPlay);
+  const KeyEventHandles events = driver.KeyEvents();
+  rig.events.SignalAt(1500, events[0]);
+  rig.events.SignalAt(1510, events[kReleaseEntryBase]);
+  testing::TimedLines timed(rig.log, rig.events);
+  std::stop_source stop;
+  rig.events.StopAt(2000, stop);
+  loop.KeyEventThread(stop.get_token());
+  rig.log.OnAdd(nullptr);
+  EXPECT_EQ(rig.faults.Faults(), (std::vector<std::string>{"key event thread: device gone"}));
+  EXPECT_EQ(rig.events.Sleeps(), (Sleeps{{0, 1000}}));
+  EXPECT_EQ(transport.calls.size(), 2u) << "the table, once started";
+  EXPECT_EQ(timed.Lines(), (Lines{Make(1500), Break(1510)}));
 }
 
 // --------------------------------------------------- the thread, for real
