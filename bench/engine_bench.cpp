@@ -13,13 +13,15 @@
 
 #include "device/driver_channel.h"
 #include "device/hid_channel.h"
-#include "engine/dispatcher.h"
+#include "engine/action_runner.h"
 #include "engine/key_down_flags.h"
+#include "engine/key_event_loop.h"
 #include "engine/keystroke_sender.h"
 #include "engine/macro_player.h"
 #include "model/key_tables.h"
 #include "profiles/profile_activation.h"
 #include "support/fake_macro_playback.h"
+#include "support/recording_fault_report.h"
 #include "support/quiet_virtual_input.h"
 #include "support/real_waits.h"
 #include "support/recording_engine_ui.h"
@@ -132,17 +134,12 @@ struct KeyPath {
   KeyDownFlags keyDown;
   DriverChannel driver{transport, input, [this] { keyDown.Clear(); }};
   KeystrokeSender sender{input, utility, driver};
-  MacroBank bank;
-  testing::RecordingHidService hidService;
-  HidChannel hid{hidService, nullptr};
-  testing::RecordingPrompt prompt;
-  testing::RecordingEngineUi ui;
-  // Nothing is ever signalled: the look at a press event finds nothing.
   testing::RealWaits waits;
+  testing::RecordingFaultReport faults;
   KeyEventHandles handles{};
 
   explicit KeyPath(MacroRequests& player, KeyAssignment assignment, int key)
-      : dispatcher(profiles, bank, player, sender, hid, prompt, ui, keyDown, driver, waits) {
+      : runner(profiles, player, sender), loop(runner, keyDown, driver, profiles, waits, faults) {
     driver.OpenDriverDevice();
     driver.CreateKeyEvents(waits);
     handles = driver.KeyEvents();
@@ -159,23 +156,56 @@ struct KeyPath {
     snapshot.macros.push_back(macro);
   }
 
-  Dispatcher dispatcher;
+  // The key event thread as the program runs it: the key events' watch,
+  // its waiters and the loop. Stopped and joined when the returned thread goes.
+  std::jthread StartKeyEventThread() {
+    return waits.StartWorker([this](std::stop_token stop) { loop.KeyEventThread(std::move(stop)); },
+                             WorkerPriority::KeyPath);
+  }
+  // The driver's press or release of the key, and once the loop has let go
+  // of the key again.
+  void Signal(int event) { waits.SignalEvent(handles[event]); }
+  void WaitKeyUp(int key) {
+    while (keyDown.IsDown(key)) std::this_thread::yield();
+  }
+
+  ActionRunner runner;
+  KeyEventLoop loop;
+
+  // One event straight to the loop, nothing else come, for benchmarks that
+  // leave the watch out.
+  struct OneEvent final : PendingKeyEvents {
+    explicit OneEvent(KeyEventLoop& to) : loop(to) {}
+    bool TakePending(int) override { return false; }
+    bool TakeUnnoticed(int) override { return false; }
+    void HandleKeyEvent(int n, const KeyEventHandles&) { loop.HandleKeyEvent(n, *this); }
+    KeyEventLoop& loop;
+  } dispatcher{loop};
 };
 
-// A physical key assigned a multimedia key: press event to the make on the
-// virtual keyboard, all on the key event thread.
+// A physical key assigned a multimedia key: the driver's press event to the
+// make on the virtual keyboard, through the watch's waiter, its queue and the
+// key event thread, as the program runs them (in-process events).
 void BM_KeyEventToFirstKey_Multimedia(benchmark::State& state) {
   testing::FakeMacroPlayback player;
   const int key = 10;
   KeyPath path(player, KeyAssignment{ActionMultimedia, 0, 2}, key);
+  const std::jthread keyThread = path.StartKeyEventThread();
+  // Once round before timing: the thread opens the device and starts its watch.
+  path.Signal(key);
+  path.input.WaitFirst();
+  path.Signal(kReleaseEntryBase + key);
+  path.WaitKeyUp(key);
   for (auto _ : state) {
     path.input.Reset();
     const auto start = std::chrono::steady_clock::now();
-    path.dispatcher.HandleKeyEvent(key, path.handles);
+    path.Signal(key);
     const auto first = path.input.WaitFirst();
     state.SetIterationTime(std::chrono::duration<double>(first - start).count());
-    path.dispatcher.HandleKeyEvent(kReleaseEntryBase + key, path.handles);
+    path.Signal(kReleaseEntryBase + key);
+    path.WaitKeyUp(key);
   }
+  if (!path.faults.Faults().empty()) state.SkipWithError(path.faults.Faults().front().c_str());
 }
 BENCHMARK(BM_KeyEventToFirstKey_Multimedia)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

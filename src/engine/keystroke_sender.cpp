@@ -42,6 +42,10 @@ void KeystrokeSender::SendKeyTransition(KeyCode code, std::uint16_t transition) 
   input_.SendMakeCode(handles_.KeyboardHandle(), code, transition);
 }
 
+void KeystrokeSender::SendMake(KeyCode code) { input_.SendMakeCode(handles_.KeyboardHandle(), code, 0); }
+
+void KeystrokeSender::SendBreak(KeyCode code) { input_.SendMakeCode(handles_.KeyboardHandle(), code, 1); }
+
 bool KeystrokeSender::HandleSpecialCode(KeyCode code, std::uint16_t transition) {
   if (code < kFirstSpecialCode) return false;
   const std::uint8_t virtualKey = KeyInfoTable[KeyIndexFromCode(code)].virtualKey;
@@ -56,7 +60,7 @@ bool KeystrokeSender::HandleSpecialCode(KeyCode code, std::uint16_t transition) 
         if (press) input_.LeftClick(action.pressArgument);
         break;
       case SpecialAction::UniFunc:
-        if (press) utility_.UniFunc(action.pressArgument);
+        if (press) RunUtility(action.pressArgument);
         break;
       case SpecialAction::CtrlCombination:
         if (press) SendCtrlCombination(action.pressArgument);
@@ -73,6 +77,20 @@ void KeystrokeSender::SendCtrlCombination(std::uint32_t virtualKey) {
   input_.KeyUp(virtualKey, 1);
   input_.KeyUp(kVirtualKeyLeftControl, 1);
 }
+
+void KeystrokeSender::SendCtrlWheel(std::int32_t steps) {
+  input_.KeyDown(kVirtualKeyLeftControl, 1);
+  input_.MouseWheel(steps);
+  input_.KeyUp(kVirtualKeyLeftControl, 1);
+}
+
+void KeystrokeSender::RunUtility(std::uint32_t operation) { utility_.UniFunc(operation); }
+
+void KeystrokeSender::StartProgram(const char16_t* path) { utility_.UniFunc2(utility_op::kRunPath, path, 0); }
+
+void KeystrokeSender::TypeText(const char16_t* text) { utility_.UniFunc2(utility_op::kTypeText, text, 0); }
+
+void KeystrokeSender::ReleaseVirtualKeyboard() { input_.ClearKeyboardStatus(); }
 
 void KeystrokeSender::SendMouseButtons(std::uint16_t flags) {
   input_.SendMouseButtons(handles_.MouseHandle(), qbxhid::MakeButtonRecord(flags));

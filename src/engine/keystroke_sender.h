@@ -1,7 +1,9 @@
-// Every key transition the program injects: ordinary key codes go to the
-// virtual keyboard, the special codes (mouse buttons, zoom, window and launch
-// functions inside macros) are carried out here instead. Keeps no state; runs
-// on the caller's thread.
+// Every key and utility call the program injects goes out here: ordinary key
+// codes to the virtual keyboard, the special codes (mouse buttons, zoom,
+// window and launch functions inside macros) carried out instead, Control
+// combinations, the utility library's operations, and letting go of the
+// whole virtual keyboard. Nobody else talks to the virtual-input or utility
+// library. Keeps no state; runs on the caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -19,17 +21,30 @@ class KeystrokeSender {
   KeystrokeSender(VirtualInput& input, Utility& utility, const VirtualInputHandles& handles)
       : input_(input), utility_(utility), handles_(handles) {}
 
-  // transition 0 press, 1 release.
+  // A key transition as macros and physical keys' multimedia actions send
+  // them: a special code is carried out, any other goes to the virtual
+  // keyboard. transition 0 press, 1 release.
   void SendKeyTransition(KeyCode code, std::uint16_t transition);
   // True when the code is special (0x16E and up), whether or not it did
   // anything: a special code never reaches the virtual keyboard.
   bool HandleSpecialCode(KeyCode code, std::uint16_t transition);
+  // Straight to the virtual keyboard, whatever the code (G-keys' keys).
+  void SendMake(KeyCode code);
+  void SendBreak(KeyCode code);
+
   // Left Control held around one press of the key.
   void SendCtrlCombination(std::uint32_t virtualKey);
+  // Left Control held around wheel steps: zoom in (1) or out (-1).
+  void SendCtrlWheel(std::int32_t steps);
 
-  VirtualInput& Input() { return input_; }
-  Utility& Utilities() { return utility_; }
-  const VirtualInputHandles& Handles() const { return handles_; }
+  // The utility library's window, zoom and launch operations (utility_op).
+  void RunUtility(std::uint32_t operation);
+  // NUL-terminated UTF-16.
+  void StartProgram(const char16_t* path);
+  void TypeText(const char16_t* text);
+
+  // Lets go of whatever the virtual keyboard holds down.
+  void ReleaseVirtualKeyboard();
 
  private:
   void SendMouseButtons(std::uint16_t flags);

@@ -69,7 +69,7 @@ void MacroPlayer::StopMacro() {
   waits_.SignalEvent(wake_.Get());
   const EventHandle idle[] = {idle_.Get()};
   while (playing_) waits_.WaitAnyFor(idle, kStopRecheck, {});
-  keys_.Input().ClearKeyboardStatus();
+  keys_.ReleaseVirtualKeyboard();
 }
 
 bool MacroPlayer::Start() {
@@ -152,7 +152,7 @@ void MacroPlayer::PlayQueued(const std::stop_token& quit) {
     if (!CopyRecord(*request)) continue;
     PlayCopiedRecord(request->cycles, quit);
     // Whatever the macro left held down goes up, also when it ended early.
-    keys_.Input().ClearKeyboardStatus();
+    keys_.ReleaseVirtualKeyboard();
   }
 }
 
@@ -218,7 +218,7 @@ bool MacroPlayer::WaitUntilDue(WaitInstant due, const std::stop_token& quit) {
 
 void MacroPlayer::RecoverFromFault() noexcept {
   try {
-    keys_.Input().ClearKeyboardStatus();
+    keys_.ReleaseVirtualKeyboard();
   } catch (...) {
     ReportCurrentException(faults_, kWhere);
   }

@@ -29,6 +29,8 @@
 //   stop                       end the probe
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,6 +52,7 @@
 #include "outside/filter/key_filter.h"
 #include "platform/win_fault_report.h"
 #include "platform/win_waits.h"
+#include "ports/fault_report.h"
 #include "profiles/profile_block.h"
 #include "support/quiet_virtual_input.h"
 
@@ -170,53 +173,81 @@ void InjectKey(KeyCode code) {
   }
 }
 
-// The program's grouped wait finds signalled events group by group, so two
-// events signalled close together may be logged in either order. To know
-// that every event signalled so far is in the log, the probe signals the
-// last event (the release of a key no X keyboard has) itself, twice, waiting
-// for each: between the two, the wait has gone round all groups once more.
-class KeyEventLog {
+// What the key event watch's waiters catch goes to the log.
+class LogFaults final : public FaultReport {
  public:
-  static constexpr int kSyncIndex = kDriverEntryCount - 1;
-
-  KeyEventLog(const KeyEventHandles& handles, Waits& events, Log& log)
-      : handles_(handles), events_(events), log_(log) {}
-
-  void Run() {
-    for (;;) {
-      const int index = WaitAnyKeyEvent(events_, handles_, {});
-      if (index < 0) {
-        log_.Line("error key wait");
-        return;
-      }
-      if (index == kSyncIndex) {
-        std::lock_guard lock(mutex_);
-        ++syncs_;
-        syncSeen_.notify_all();
-        continue;
-      }
-      const bool release = index >= kReleaseEntryBase;
-      log_.Line("key " + std::to_string(index) + (release ? " release" : " press"));
+  explicit LogFaults(Log& log) : log_(log) {}
+  void ReportFault(std::string_view where, std::string_view what) noexcept override {
+    try {
+      log_.Line("error " + std::string(where) + ": " + std::string(what));
+    } catch (...) {
     }
-  }
-
-  bool Sync() {
-    for (int round = 0; round < 2; ++round) {
-      std::unique_lock lock(mutex_);
-      const int before = syncs_;
-      ::SetEvent(reinterpret_cast<HANDLE>(handles_[kSyncIndex]));
-      if (!syncSeen_.wait_for(lock, std::chrono::seconds(10), [&] { return syncs_ > before; })) return false;
-    }
-    return true;
   }
 
  private:
+  Log& log_;
+};
+
+// Logs the key events as the program's key event watch hands them out. The
+// watch hands them out in the order its group waiters noticed them, and a
+// waiter with several of its group's events signalled takes the lowest
+// first. So once the last entry of every group, signalled by the probe
+// itself, has come out, every event signalled before has come out ahead of
+// it. Those entries are never logged; they belong to keys these tests never
+// press: F10's press and the releases of I, Page Up and Email.
+class KeyEventLog {
+ public:
+  KeyEventLog(const KeyEventHandles& handles, Waits& events, Log& log)
+      : handles_(handles), events_(events), log_(log), faults_(log) {}
+
+  void Run() {
+    try {
+      KeyEventWatch watch(events_, handles_, faults_);
+      for (;;) {
+        const KeyEventWatch::NextEvent next = watch.Next({});
+        if (next.kind != KeyEventWatch::NextEvent::Event) break;
+        if (IsSyncIndex(next.index)) {
+          std::lock_guard lock(mutex_);
+          ++syncs_[next.index / kKeyEventGroupSize];
+          syncSeen_.notify_all();
+          continue;
+        }
+        const bool release = next.index >= kReleaseEntryBase;
+        log_.Line("key " + std::to_string(next.index) + (release ? " release" : " press"));
+      }
+    } catch (...) {
+    }
+    log_.Line("error key wait");
+  }
+
+  bool Sync() {
+    std::unique_lock lock(mutex_);
+    const auto before = syncs_;
+    for (std::size_t group = 0; group < kGroups; ++group) {
+      ::SetEvent(reinterpret_cast<HANDLE>(handles_[SyncIndex(group)]));
+    }
+    return syncSeen_.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (std::size_t group = 0; group < kGroups; ++group) {
+        if (syncs_[group] <= before[group]) return false;
+      }
+      return true;
+    });
+  }
+
+ private:
+  static constexpr std::size_t kGroups = (kDriverEntryCount + kKeyEventGroupSize - 1) / kKeyEventGroupSize;
+  static int SyncIndex(std::size_t group) {
+    return static_cast<int>(std::min((group + 1) * kKeyEventGroupSize, std::size_t{kDriverEntryCount})) - 1;
+  }
+  static bool IsSyncIndex(int index) { return index == SyncIndex(index / kKeyEventGroupSize); }
+
   const KeyEventHandles handles_;
   Waits& events_;
   Log& log_;
+  LogFaults faults_;
   std::mutex mutex_;
   std::condition_variable syncSeen_;
-  int syncs_ = 0;
+  std::array<int, kGroups> syncs_{};
 };
 
 int Usage() {

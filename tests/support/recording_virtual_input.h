@@ -3,13 +3,15 @@
 //   make 0x1e kb=0x1234 | break 0x1e kb=0x1234 | mouse 0x0001 mu=0x5678
 //   keydown 0xa2 1 | keyup 0xa2 1 | wheel -1 | leftclick 2 | clear
 //   unifunc 0x202 | unifunc2 0x282 "C:\app.exe" 0
-// Thread-safe, so the engine's threads can share one log.
+// Thread-safe, so the engine's threads can share one log. A test can make a
+// call fail the way a library call might, by throwing (ThrowOn).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,23 @@ namespace zentaric::testing {
 class CallLog {
  public:
   void Add(std::string line) {
+    {
+      std::lock_guard lock(mutex_);
+      if (throws_ == 0 || line.rfind(throwOn_, 0) != 0) {
+        lines_.push_back(std::move(line));
+        if (onAdd_) onAdd_(lines_.back());
+        return;
+      }
+      --throws_;
+    }
+    throw std::runtime_error("failed: " + line);
+  }
+  // The next `times` calls whose line would start with prefix throw instead
+  // of being written.
+  void ThrowOn(std::string prefix, int times = 1) {
     std::lock_guard lock(mutex_);
-    lines_.push_back(std::move(line));
-    if (onAdd_) onAdd_(lines_.back());
+    throwOn_ = std::move(prefix);
+    throws_ = times;
   }
   std::vector<std::string> Lines() const {
     std::lock_guard lock(mutex_);
@@ -48,6 +64,8 @@ class CallLog {
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
   std::function<void(const std::string&)> onAdd_;
+  std::string throwOn_;
+  int throws_ = 0;
 };
 
 inline std::string Hex(std::uint32_t v, int width = 0) {

@@ -272,9 +272,13 @@ class VirtualClock final : public Waits {
     while (!pendingStops_.empty()) {
       std::vector<std::stop_source> stops = std::move(pendingStops_);
       pendingStops_.clear();
+      // Until their callbacks have run, another thread's Schedule must not
+      // take the waiters they will ready for a run where nothing can happen.
+      ++stopsInFlight_;
       lock.unlock();
       for (std::stop_source& stop : stops) stop.request_stop();
       lock.lock();
+      --stopsInFlight_;
       Schedule();
     }
   }
@@ -344,7 +348,7 @@ class VirtualClock final : public Waits {
       const std::size_t waiting = runners_.size() + static_cast<std::size_t>(std::count_if(
                                       waiters_.begin(), waiters_.end(), [](const WaiterPtr& w) { return !w->arming; }));
       if (waiting < members) return;  // someone still runs
-      if (!pendingStops_.empty()) return;  // its callbacks decide what comes next
+      if (!pendingStops_.empty() || stopsInFlight_) return;  // its callbacks decide what comes next
 
       // 1. signalled or stopped waiters, first come first served
       WaiterPtr ready;
@@ -424,6 +428,7 @@ class VirtualClock final : public Waits {
   std::list<WaiterPtr> runners_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> happenings_;
   std::vector<std::stop_source> pendingStops_;
+  int stopsInFlight_ = 0;
   std::set<EventHandle> signalled_;
   std::set<EventHandle> closed_;
   std::map<EventHandle, std::u16string> names_;

@@ -1,10 +1,11 @@
-// The HID side of the dispatcher (G-keys, their release, the macro light) and
-// the actions every key type runs.
-#include "engine/dispatcher.h"
+// The G-key reports (G-keys, their release, the macro light) and the actions
+// every key type runs.
+#include "engine/gkey_reports.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "dispatcher_rig.h"
@@ -59,7 +60,7 @@ TEST(DispatcherReports, RunOnlyDeliveredConsumerReportsOfBankACodesInTheLiveBank
 
 TEST(DispatcherReports, NullRecordIsIgnoredAndAnswered) {
   Rig rig;
-  EXPECT_EQ(rig.dispatcher.OnHidNotification(nullptr), 1);
+  EXPECT_EQ(rig.gKeys.OnHidNotification(nullptr), 1);
   EXPECT_TRUE(rig.player.Calls().empty());
 }
 
@@ -71,7 +72,7 @@ TEST(DispatcherReports, TheLibraryCallbackForwardsOnlyWhileADispatcherIsRegister
   EXPECT_EQ(DispatcherHidCallback(records.Record()), 1);
   EXPECT_TRUE(rig.player.Calls().empty()) << "nobody registered yet";
   {
-    DispatcherRegistration registration(rig.dispatcher);
+    GKeyReportRegistration registration(rig.gKeys);
     EXPECT_EQ(DispatcherHidCallback(records.Record()), 1);
     EXPECT_EQ(rig.player.Calls(), (std::vector<std::string>{"play 42 x1"}));
   }
@@ -119,6 +120,12 @@ TEST(DispatcherGKeys, KeysAndMultimediaKeysAreHeldUntilTheAllReleasedReport) {
         {0, {"break 0x1e kb=0x1234"}},
         {0x0301, {"make 0x2c kb=0x1234"}},
         {0, {"break 0x2c kb=0x1234"}}}},
+      // A report 0 that never came: the first make is let go before the second.
+      {"pressed again before the release report",
+       {{GKeySlot(0, 0), {ActionKey, 0, 0x1E}}},
+       {{0x0301, {"make 0x1e kb=0x1234"}},
+        {0x0301, {"break 0x1e kb=0x1234", "make 0x1e kb=0x1234"}},
+        {0, {"break 0x1e kb=0x1234"}}}},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -129,6 +136,84 @@ TEST(DispatcherGKeys, KeysAndMultimediaKeysAreHeldUntilTheAllReleasedReport) {
       EXPECT_EQ(rig.log.Lines(), c.steps[i].sent) << c.name << ", step " << i;
     }
   }
+}
+
+// A G-key held while Apply changes or clears its record lets go of exactly
+// the code its press made.
+TEST(DispatcherGKeys, AKeyHeldAcrossAnApplyBreaksTheCodeItsPressMade) {
+  struct Case {
+    const char* name;
+    KeyAssignment before, after;
+    Lines sent;
+  };
+  const Case cases[] = {
+      {"key to another key", {ActionKey, 0, 0x1E}, {ActionKey, 0, 0x30},
+       {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234", "make 0x30 kb=0x1234", "break 0x30 kb=0x1234"}},
+      {"key cleared", {ActionKey, 0, 0x1E}, {ActionDefault, 0, 0}, {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"key to a macro", {ActionKey, 0, 0x1E}, {ActionMacro, 1, 3}, {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"multimedia to another", {ActionMultimedia, 0, 2}, {ActionMultimedia, 0, 6},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234", "make 0x130 kb=0x1234", "break 0x130 kb=0x1234"}},
+      {"multimedia to a key", {ActionMultimedia, 0, 2}, {ActionKey, 0, 0x1E},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234", "make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"multimedia cleared", {ActionMultimedia, 0, 2}, {ActionDefault, 0, 0},
+       {"make 0x124 kb=0x1234", "break 0x124 kb=0x1234"}},
+      {"nothing made, then a key", {ActionDefault, 0, 0}, {ActionKey, 0, 0x1E},
+       {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.Apply(GKeySlot(2, 0), c.before);
+    rig.Report(0x0303);
+    rig.Apply(GKeySlot(2, 0), c.after);
+    rig.Report(0);
+    rig.Report(0x0303);  // the new record from the next press on
+    rig.Report(0);
+    EXPECT_EQ(rig.log.Lines(), c.sent) << c.name;
+  }
+}
+
+TEST(DispatcherGKeys, AReportWhoseActionThrowsIsToldAnsweredAndItsKeyCountsAsReleased) {
+  struct Case {
+    const char* name;
+    KeyAssignment record;
+    const char* throwOn;
+    std::string fault;
+    Lines sent;  // G1 down (throws), up, down, up
+  };
+  const Case cases[] = {
+      {"the make throws", {ActionKey, 0, 0x1E}, "make", "failed: make 0x1e kb=0x1234",
+       {"make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+      {"the text throws", {ActionText, 0, 0}, "unifunc2", "failed: unifunc2 0x291 \"C:\\app.exe\" 0",
+       {"unifunc2 0x291 \"C:\\app.exe\" 0"}},
+      // The break of the first release fails; the second press makes afresh.
+      {"the break throws", {ActionKey, 0, 0x1E}, "break", "failed: break 0x1e kb=0x1234",
+       {"make 0x1e kb=0x1234", "make 0x1e kb=0x1234", "break 0x1e kb=0x1234"}},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.SetTextArea({'C', 0, ':', 0, '\\', 0, 'a', 0, 'p', 0, 'p', 0, '.', 0, 'e', 0, 'x', 0, 'e', 0, 0, 0});
+    rig.Assign(GKeySlot(0, 0), c.record);
+    rig.log.ThrowOn(c.throwOn);
+    GKeyReportRegistration registration(rig.gKeys);
+    for (const std::uint16_t code : {0x0301, 0, 0x0301, 0}) {
+      const std::uint8_t report[2] = {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8)};
+      NotificationRecords records(kDelivered, kConsumerTag, report);
+      EXPECT_EQ(DispatcherHidCallback(records.Record()), 1) << c.name;
+    }
+    EXPECT_EQ(rig.log.Lines(), c.sent) << c.name;
+    EXPECT_EQ(rig.faults.Faults(), std::vector<std::string>{"G-key report callback: " + c.fault}) << c.name;
+  }
+}
+
+TEST(DispatcherMacroLight, AFailedLightRequestIsToldAndTheCallbackStillAnswers) {
+  Rig rig;
+  rig.ui.onLedMessage = [] { throw std::runtime_error("window gone"); };
+  EXPECT_EQ(rig.Notify(kDelivered, kConsumerTag, kReportMacroLightKey), 1);
+  EXPECT_EQ(rig.faults.Faults(), std::vector<std::string>{"G-key report callback: window gone"});
+  // Later reports are handled as ever.
+  rig.Assign(GKeySlot(0, 1), {ActionKey, 0, 0x1E});
+  rig.Report(0x0301);
+  EXPECT_EQ(rig.log.Lines(), Lines{"make 0x1e kb=0x1234"});
 }
 
 // ----------------------------------------------------- actions by type
@@ -235,7 +320,7 @@ TEST(DispatcherActions, FunctionTable) {
   };
   for (const auto& [number, sent] : cases) {
     Rig rig;
-    rig.dispatcher.RunFunction(number);
+    rig.runner.RunFunction(number);
     EXPECT_EQ(rig.log.Lines(), sent) << "function " << number;
   }
 }
@@ -312,14 +397,14 @@ class WatchedPlayback : public testing::FakeMacroPlayback {
 TEST(DispatcherPlayback, AStopKeyStopsAMacroThatStartedWhileItWaitedForTheLock) {
   Rig rig;
   WatchedPlayback player;
-  Dispatcher dispatcher{rig.profiles, rig.bank,    player,     rig.sender, rig.hid,
-                        rig.prompt,   rig.ui,      rig.keyDown, rig.driver, rig.events};
+  ActionRunner runner{rig.profiles, player, rig.sender};
+  GKeyReports gKeys{runner, rig.bank, rig.hid, rig.prompt, rig.ui, rig.faults};
   std::vector<bool> lockFree;
   player.onStop = [&] { lockFree.push_back(!testing::ProfileStateProbe::SnapshotLockHeld(rig.profiles)); };
   rig.Assign(GKeySlot(0, 0), {ActionStopMacro, 0, 0});
 
   std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();  // an activation, say
-  std::thread hidThread([&] { dispatcher.DispatchGKeyPress(0x0301); });
+  std::thread hidThread([&] { gKeys.DispatchGKeyPress(0x0301); });
   ASSERT_TRUE(testing::WaitUntil([&] { return player.checks >= 1; }));
   // Nothing played when the key came; now the player takes a macro that the
   // key event thread queued just before.

@@ -1,4 +1,4 @@
-// The real player, dispatcher and activation on their own threads at once,
+// The real player, G-key reports and activation on their own threads at once,
 // as the program runs them: G-key presses that queue macros, stops from the
 // user-interface thread, and Apply republishing the profile the player copies
 // its macros from. What must hold: nobody deadlocks, every macro that plays
@@ -45,11 +45,10 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   testing::DispatcherRig<testing::RealWaits> rig;
   PlayerLink link;
   testing::RecordingTrayStatus tray(rig.log);
-  testing::RecordingFaultReport faults;
-  // The rig's dispatcher talks to its fake player; this one to the real one.
-  Dispatcher dispatcher(rig.profiles, rig.bank, link, rig.sender, rig.hid, rig.prompt, rig.ui, rig.keyDown,
-                        rig.driver, rig.events);
-  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, rig.events, faults);
+  // The rig's runner talks to its fake player; this one to the real one.
+  ActionRunner runner(rig.profiles, link, rig.sender);
+  GKeyReports gKeys(runner, rig.bank, rig.hid, rig.prompt, rig.ui, rig.faults);
+  MacroPlayer player(rig.profiles, rig.sender, tray, [&] { rig.driver.OpenDriverDevice(); }, rig.events, rig.faults);
   link.player = &player;
 
   {
@@ -68,8 +67,8 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   std::atomic<bool> done{false};
   auto hid = std::async(std::launch::async, [&] {
     for (int i = 0; i < kRounds; ++i) {
-      dispatcher.DispatchGKeyPress(i % 2 ? 0x0302 : 0x0301);
-      dispatcher.ReleaseAllGKeys();
+      gKeys.DispatchGKeyPress(i % 2 ? 0x0302 : 0x0301);
+      gKeys.ReleaseAllGKeys();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });

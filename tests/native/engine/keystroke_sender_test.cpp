@@ -84,6 +84,36 @@ TEST(SendCtrlCombination, HoldsLeftControlAroundOnePress) {
   EXPECT_EQ(f.log.Lines(), (Lines{"keydown 0xa2 1", "keydown 0x4f 1", "keyup 0x4f 1", "keyup 0xa2 1"}));
 }
 
+// What the engine sends besides macro transitions, each to exactly these calls.
+TEST(KeystrokeSender, EachOperationMakesExactlyTheseCalls) {
+  struct Case {
+    const char* name;
+    void (*send)(KeystrokeSender&);
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"make of an ordinary code", [](KeystrokeSender& s) { s.SendMake(0x1E); }, {"make 0x1e kb=0x1234"}},
+      {"break of an ordinary code", [](KeystrokeSender& s) { s.SendBreak(0x1E); }, {"break 0x1e kb=0x1234"}},
+      // A G-key's make goes out as it is, special range or not.
+      {"make of a special code", [](KeystrokeSender& s) { s.SendMake(0x171); }, {"make 0x171 kb=0x1234"}},
+      {"break of a special code", [](KeystrokeSender& s) { s.SendBreak(0x171); }, {"break 0x171 kb=0x1234"}},
+      {"Ctrl and wheel down", [](KeystrokeSender& s) { s.SendCtrlWheel(-1); },
+       {"keydown 0xa2 1", "wheel -1", "keyup 0xa2 1"}},
+      {"Ctrl and wheel up", [](KeystrokeSender& s) { s.SendCtrlWheel(1); },
+       {"keydown 0xa2 1", "wheel 1", "keyup 0xa2 1"}},
+      {"utility operation", [](KeystrokeSender& s) { s.RunUtility(utility_op::kMinimize); }, {"unifunc 0x202"}},
+      {"start a program", [](KeystrokeSender& s) { s.StartProgram(u"C:\\app.exe"); },
+       {"unifunc2 0x282 \"C:\\app.exe\" 0"}},
+      {"type a text", [](KeystrokeSender& s) { s.TypeText(u"hi"); }, {"unifunc2 0x291 \"hi\" 0"}},
+      {"let go of the virtual keyboard", [](KeystrokeSender& s) { s.ReleaseVirtualKeyboard(); }, {"clear"}},
+  };
+  for (const Case& c : cases) {
+    SenderFixture f;
+    c.send(f.sender);
+    EXPECT_EQ(f.log.Lines(), c.expected) << c.name;
+  }
+}
+
 TEST(SendKeyTransition, UsesTheHandlesOfTheMomentNotOfConstruction) {
   SenderFixture f;
   f.handles.keyboard = 0;
