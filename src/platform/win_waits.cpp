@@ -26,9 +26,8 @@ namespace zentaric {
 
 namespace {
 
-// What each waiting thread keeps for its waits: made on its first wait,
-// closed when the thread ends. A thread waits on one thing at a time, so
-// one of each is enough, and no other thread's stop can reach them.
+// What a waiting thread keeps for its waits. A thread waits on one thing at
+// a time, so one of each is enough, and no other thread's stop can reach them.
 struct ThreadWaitHandles {
   // Manual-reset: set by the stop callback, reset before each wait.
   UniqueHandle stop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -43,10 +42,14 @@ struct ThreadWaitHandles {
   }
 };
 
-ThreadWaitHandles& OwnHandles() {
-  thread_local ThreadWaitHandles handles;
-  return handles;
-}
+// A worker's handles live on its own stack for as long as its body runs and
+// are found through this pointer. Never a thread_local object with a
+// destructor: under MinGW such a destructor can run after the thread's
+// storage is gone, and the thread's end then writes into freed memory.
+// Threads the port did not start (the user-interface thread, tests) make a
+// stop event for a wait that has a stop, and wait with the system's
+// millisecond time-out: their waits are not on the key path.
+thread_local ThreadWaitHandles* workerHandles = nullptr;
 
 HANDLE AsHandle(EventHandle event) { return reinterpret_cast<HANDLE>(event); }
 
@@ -126,25 +129,35 @@ WaitResult WinWaits::WaitAnyUntil(std::span<const EventHandle> events, WaitInsta
     return {r == WAIT_TIMEOUT ? WaitResult::Stopped : WaitResult::Failed};
   }
 
-  ThreadWaitHandles& own = OwnHandles();
+  ThreadWaitHandles* const worker = workerHandles;
+  // Before the stop callback, so it goes after it.
+  UniqueHandle stopMadeForThisWait;
   std::optional<std::stop_callback<SetStopEvent>> onStop;
   DWORD stopIndex = kNotInSet;
   if (stop.stop_possible()) {
-    if (!own.stop) return {WaitResult::Failed};
+    HANDLE stopEvent = nullptr;
+    if (worker) {
+      stopEvent = worker->stop.Get();
+    } else {
+      stopMadeForThisWait.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+      stopEvent = stopMadeForThisWait.Get();
+    }
+    if (!stopEvent) return {WaitResult::Failed};
     // Reset before the callback is in place, never after: a stop from now on
     // stays seen. A callback of an earlier wait cannot set it late, since
     // removing a callback waits for a call of it in progress.
-    ::ResetEvent(own.stop.Get());
+    ::ResetEvent(stopEvent);
     stopIndex = count;
-    handles[count++] = own.stop.Get();
+    handles[count++] = stopEvent;
     // Runs at once, on this thread, when the stop came in the meantime.
-    onStop.emplace(stop, SetStopEvent{own.stop.Get()});
+    onStop.emplace(stop, SetStopEvent{stopEvent});
   }
   const bool timed = deadline != kNoDeadline;
+  const HANDLE timer = timed && worker ? worker->timer.Get() : nullptr;
   DWORD timerIndex = kNotInSet;
-  if (timed && own.timer) {
+  if (timer) {
     timerIndex = count;
-    handles[count++] = own.timer.Get();
+    handles[count++] = timer;
   }
   if (count == 0 && !timed) return {WaitResult::Failed};  // nothing could ever end it
 
@@ -154,7 +167,7 @@ WaitResult WinWaits::WaitAnyUntil(std::span<const EventHandle> events, WaitInsta
       const WaitInstant now = Now();
       if (deadline <= now) {
         timeoutMs = 0;
-      } else if (timerIndex == kNotInSet || !SetTimer(own.timer.Get(), deadline - now)) {
+      } else if (!timer || !SetTimer(timer, deadline - now)) {
         timeoutMs = TimeoutMs(deadline - now);
       }
     }
@@ -180,6 +193,11 @@ std::jthread WinWaits::StartWorker(std::function<void(std::stop_token)> body, Wo
     // A key-path worker that wakes late is a late key; the filter's hook
     // thread runs at the same priority.
     if (priority == WorkerPriority::KeyPath) ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    ThreadWaitHandles handles;
+    struct Installed {
+      explicit Installed(ThreadWaitHandles& h) { workerHandles = &h; }
+      ~Installed() { workerHandles = nullptr; }
+    } installed(handles);
     body(std::move(stop));
   });
 }

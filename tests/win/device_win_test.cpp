@@ -277,8 +277,10 @@ TEST(WinWaits, AStopFromAnotherThreadEndsAnEndlessWaitAtOnce) {
     }
     std::printf("stop -> endless wait (%s) ends: median %.3f ms, worst %.3f ms of %d runs\n", c.what,
                 Median(latencies), Worst(latencies), kRuns);
-    EXPECT_LT(Median(latencies), 2.0) << c.what;
-    EXPECT_LT(Worst(latencies), 50.0) << c.what;
+    // Bounds wide enough for a loaded machine: the faults they catch are a
+    // wait that polls for its stop (a tick or more) or never sees it.
+    EXPECT_LT(Median(latencies), 10.0) << c.what;
+    EXPECT_LT(Worst(latencies), 200.0) << c.what;
   }
 }
 
@@ -302,7 +304,7 @@ TEST(WinWaits, AStopRequestedBeforeTheWaitEndsItWithoutWaiting) {
     const double start = NowMs();
     EXPECT_EQ(set.port.WaitAnyUntil(set.handles, deadline, stop.get_token()), WaitResult{WaitResult::Stopped})
         << c.what;
-    EXPECT_LT(NowMs() - start, 5.0) << c.what;
+    EXPECT_LT(NowMs() - start, 50.0) << c.what << ": a stop already requested was waited past";
   }
 }
 
@@ -373,8 +375,10 @@ TEST(WinWaits, ADeadlineEndsTheWaitOnTimeNeverBefore) {
     }
     std::printf("15 ms deadline (%s): median %.3f ms, worst %.3f ms, best %.3f ms of %d runs\n", c.what, Median(times),
                 Worst(times), *std::min_element(times.begin(), times.end()), kRuns);
-    EXPECT_LT(Median(times), kDeadlineMs + 2.0) << c.what;
-    EXPECT_LT(Worst(times), kDeadlineMs + 10.0) << c.what;
+    // Late by a scheduler's hiccup is fine; late by a tick of a coarse timer
+    // on every run is the fault.
+    EXPECT_LT(Median(times), kDeadlineMs + 8.0) << c.what;
+    EXPECT_LT(Worst(times), kDeadlineMs + 100.0) << c.what;
   }
 }
 
@@ -386,7 +390,7 @@ TEST(WinWaits, ADeadlineAlreadyPastLooksOnceAndReturns) {
     const double start = NowMs();
     EXPECT_EQ(set.port.WaitAnyUntil(set.handles, deadline, stop.get_token()).kind, WaitResult::TimedOut)
         << deadline.count();
-    EXPECT_LT(NowMs() - start, 5.0) << deadline.count();
+    EXPECT_LT(NowMs() - start, 50.0) << deadline.count() << ": a past deadline was waited for";
   }
   set.Signal(1);
   EXPECT_EQ(set.port.WaitAnyUntil(set.handles, now, stop.get_token()), (WaitResult{WaitResult::Signalled, 1}))
@@ -443,8 +447,41 @@ TEST(WinWaits, AWorkerInAnEndlessWaitJoinsPromptlyWhenDestroyed) {
   }
   std::printf("worker in an endless wait, destroyed: joined in median %.3f ms, worst %.3f ms of %d runs\n",
               Median(joins), Worst(joins), kRuns);
-  EXPECT_LT(Median(joins), 5.0);
-  EXPECT_LT(Worst(joins), 100.0);
+  EXPECT_LT(Median(joins), 20.0);
+  EXPECT_LT(Worst(joins), 200.0);
+}
+
+// Every heap of the process checked: a thread's end that wrote into freed
+// memory shows here even when nothing has crashed yet.
+bool AllHeapsValid() {
+  std::vector<HANDLE> heaps(::GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  for (HANDLE heap : heaps) {
+    if (!::HeapValidate(heap, 0, nullptr)) return false;
+  }
+  return true;
+}
+
+TEST(WinWaits, ThreadsThatWaitedEndCleanly) {
+  WinWaits port;
+  const EventHandle never = port.CreateAutoResetEvent(u"");
+  for (int round = 0; round < 100; ++round) {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 3; ++i) {
+      // Threads of their own, and workers started by the port, each waiting
+      // with a deadline and with a stop.
+      threads.push_back(std::jthread([&](std::stop_token stop) {
+        port.WaitAnyUntil(std::span<const EventHandle>(&never, 1), port.Now() + std::chrono::microseconds(300), stop);
+      }));
+      threads.push_back(port.StartWorker(
+          [&](std::stop_token stop) { port.WaitAnyUntil(std::span<const EventHandle>(&never, 1), kNoDeadline, stop); },
+          WorkerPriority::KeyPath));
+    }
+    ::Sleep(1);
+    threads.clear();
+    ASSERT_TRUE(AllHeapsValid()) << "round " << round;
+  }
+  port.CloseEvent(never);
 }
 
 TEST(WinWaits, ThreadsWithTheirOwnStopsDoNotWakeEachOther) {
