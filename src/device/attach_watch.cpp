@@ -15,7 +15,7 @@ bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, c
     if (waits.SleepFor(delay, stop)) return true;
     if (!stop.stop_requested()) faults.ReportFault(kWhere, "the waiting port cannot wait");
   } catch (...) {
-    ReportCurrentException(faults, kWhere);
+    faults.ReportFault(kWhere, CurrentExceptionText());
   }
   return false;
 }
@@ -72,7 +72,7 @@ void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, F
     try {
       if (channel.OpenDriverDevice() && host.MainWindowReady()) break;
     } catch (...) {
-      ReportCurrentException(faults, kWhere);
+      faults.ReportFault(kWhere, CurrentExceptionText());
       pause = kAttachRetry;
     }
     if (!Pause(waits, pause, faults, stop)) return;
@@ -84,7 +84,7 @@ void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, F
     try {
       pause = watch.Round(stop);
     } catch (...) {
-      ReportCurrentException(faults, kWhere);
+      faults.ReportFault(kWhere, CurrentExceptionText());
       pause = kAttachRetry;
     }
     if (pause > std::chrono::milliseconds::zero() && !Pause(waits, pause, faults, stop)) return;

@@ -13,7 +13,7 @@ bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, c
     if (waits.SleepFor(delay, stop)) return true;
     if (!stop.stop_requested()) faults.ReportFault(kWhere, "the waiting port cannot wait");
   } catch (...) {
-    ReportCurrentException(faults, kWhere);
+    faults.ReportFault(kWhere, CurrentExceptionText());
   }
   return false;
 }
@@ -37,7 +37,7 @@ void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHo
         extra = kDriverCheckAfterInstall;
       }
     } catch (...) {
-      ReportCurrentException(faults, kWhere);
+      faults.ReportFault(kWhere, CurrentExceptionText());
       // Someone who was just asked is not asked again a second later because
       // the installer would not start.
       extra = warned ? kDriverCheckAfterInstall : std::chrono::milliseconds::zero();

@@ -79,7 +79,7 @@ void KeyEventWatch::Waiter(std::size_t first, std::size_t count, std::stop_token
       }
       // Failed: a closed or bad handle in the group.
     } catch (...) {
-      ReportCurrentException(faults_, "key event waiter");
+      faults_.ReportFault("key event waiter", CurrentExceptionText());
     }
     // Tell the consumer, and rest before the next try rather than fail again at once.
     MarkFailed();
@@ -100,7 +100,7 @@ bool KeyEventWatch::Pause(std::stop_token stop) noexcept {
   try {
     return waits_.SleepFor(kKeyEventGroupFailedPause, stop);
   } catch (...) {
-    ReportCurrentException(faults_, "key event waiter");
+    faults_.ReportFault("key event waiter", CurrentExceptionText());
     return false;
   }
 }

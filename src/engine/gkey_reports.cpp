@@ -52,7 +52,7 @@ int GKeyReports::OnHidNotification(const void* record) noexcept {
     }
   } catch (...) {
     // Thrown into the library, it would end the process.
-    ReportCurrentException(faults_, kCallbackName);
+    faults_.ReportFault(kCallbackName, CurrentExceptionText());
   }
   return 1;
 }

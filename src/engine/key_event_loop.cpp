@@ -24,7 +24,7 @@ void KeyEventLoop::KeyEventThread(std::stop_token stop) noexcept {
       Run(stop);
       return;
     } catch (...) {
-      ReportCurrentException(faults_, kThreadName);
+      faults_.ReportFault(kThreadName, CurrentExceptionText());
     }
     // Starting up again right away could fail the same way for ever.
     if (!PauseAfterFailure(stop)) return;
@@ -49,7 +49,7 @@ void KeyEventLoop::Run(std::stop_token stop) {
     try {
       HandleKeyEvent(next.index, watch);
     } catch (...) {
-      ReportCurrentException(faults_, kThreadName);
+      faults_.ReportFault(kThreadName, CurrentExceptionText());
       if (next.index >= 0 && next.index < kDriverEntryCount) ForgetKey(next.index % kPhysicalKeyCount);
     }
   }
@@ -60,7 +60,7 @@ bool KeyEventLoop::PauseAfterFailure(std::stop_token stop) noexcept {
     return waits_.SleepFor(kKeyWaitFailedPause, stop);
   } catch (...) {
     // Without a way to wait, going on would only spin.
-    ReportCurrentException(faults_, kThreadName);
+    faults_.ReportFault(kThreadName, CurrentExceptionText());
     return false;
   }
 }

@@ -97,7 +97,7 @@ void MacroPlayer::ShutdownMacroPlayer() {
     const EventHandle exited[] = {exit_.Get()};
     if (!exited_) waits_.WaitAnyUntil(exited, kNoDeadline, {});
   } catch (...) {
-    ReportCurrentException(faults_, kWhere);
+    faults_.ReportFault(kWhere, CurrentExceptionText());
   }
   thread_.join();
   queue_.Clear();
@@ -110,7 +110,7 @@ void MacroPlayer::MacroPlayerThread(std::stop_token quit) noexcept {
       PlayQueued(quit);
     } catch (...) {
       // A fault ends the request in hand, never the player.
-      ReportCurrentException(faults_, kWhere);
+      faults_.ReportFault(kWhere, CurrentExceptionText());
       RecoverFromFault();
     }
     try {
@@ -124,7 +124,7 @@ void MacroPlayer::MacroPlayerThread(std::stop_token quit) noexcept {
         break;
       }
     } catch (...) {
-      ReportCurrentException(faults_, kWhere);
+      faults_.ReportFault(kWhere, CurrentExceptionText());
       break;  // a player that cannot wait for requests ends rather than spin
     }
   }
@@ -135,7 +135,7 @@ void MacroPlayer::MacroPlayerThread(std::stop_token quit) noexcept {
   try {
     waits_.SignalEvent(exit_.Get());
   } catch (...) {
-    ReportCurrentException(faults_, kWhere);
+    faults_.ReportFault(kWhere, CurrentExceptionText());
   }
 }
 
@@ -220,7 +220,7 @@ void MacroPlayer::RecoverFromFault() noexcept {
   try {
     keys_.ReleaseVirtualKeyboard();
   } catch (...) {
-    ReportCurrentException(faults_, kWhere);
+    faults_.ReportFault(kWhere, CurrentExceptionText());
   }
   GoIdleNoThrow();
 }
@@ -229,7 +229,7 @@ void MacroPlayer::GoIdleNoThrow() noexcept {
   try {
     GoIdle();
   } catch (...) {
-    ReportCurrentException(faults_, kWhere);
+    faults_.ReportFault(kWhere, CurrentExceptionText());
   }
 }
 

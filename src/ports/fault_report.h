@@ -16,15 +16,17 @@ class FaultReport {
   virtual void ReportFault(std::string_view where, std::string_view what) noexcept = 0;
 };
 
-// For a catch (...) block: reports the exception being handled. Allocates
-// nothing, since running out of memory is one of the failures it reports.
-inline void ReportCurrentException(FaultReport& faults, std::string_view where) noexcept {
+// For a catch (...) block: what the exception being handled says, as
+// `faults.ReportFault(where, CurrentExceptionText())`. Allocates nothing, since
+// running out of memory is one of the failures it tells; the text lives as
+// long as the exception, so until that catch block ends.
+inline const char* CurrentExceptionText() noexcept {
   try {
     throw;
   } catch (const std::exception& e) {
-    faults.ReportFault(where, e.what());
+    return e.what();
   } catch (...) {
-    faults.ReportFault(where, "unknown exception");
+    return "unknown exception";
   }
 }
 
