@@ -147,13 +147,7 @@ TEST(ProfileStore, LoadActiveProfileOutcomes) {
       // The header passes (the real length is not its business), the read
       // finds no macro behind it.
       {"a file shorter than its header says", u"0",
-       [](Rig& r) {
-         ProfileBlock block;
-         ProfileBlock::MakeDefault(block, 0);
-         block.RebuildHeader(1, 0, 0);
-         r.files.files[Rig::File(0)] = Bytes(block.bytes.begin(), block.bytes.end());
-       },
-       Loaded::DefaultInMemory},
+       [](Rig& r) { r.files.files[Rig::File(0)] = testing::ShortOfItsHeaderImage(); }, Loaded::DefaultInMemory},
       {"no Documents folder", u"0", [](Rig& r) { r.folder.documents.reset(); }, Loaded::DefaultInMemory},
       {"the profile folder cannot be made", u"0", [](Rig& r) { r.folder.failCreate = true; },
        Loaded::DefaultInMemory},
@@ -218,23 +212,13 @@ TEST(ProfileStore, LoadPublishesUnderBothLocksThenRefreshesThenReportsApplied) {
     SCOPED_TRACE(quiet ? "quiet" : "not quiet");
     auto r = MakeRig();
     r->files.files[Rig::File(0)] = MarkedProfileImage();
-    bool bothLockedAtSend = false;
-    r->publisher.onSend = [&] {
-      bothLockedAtSend = testing::ProfileStateProbe::ProfileLockHeld(r->state) &&
-                         testing::ProfileStateProbe::SnapshotLockHeld(r->state);
-    };
-    bool profileLockedAtRefresh = false;
-    bool refreshSawTheProfile = false;
-    r->ui.onRefresh = [&](std::optional<RecordTableView> records) {
-      profileLockedAtRefresh = testing::ProfileStateProbe::ProfileLockHeld(r->state);
-      const Bytes image = MarkedProfileImage();
-      refreshSawTheProfile = records && std::equal(records->begin(), records->end(), image.begin() + 64);
-    };
+    const auto watch = testing::WatchPublishing(*r);
 
     EXPECT_TRUE(r->store.LoadActiveProfile(quiet));
-    EXPECT_TRUE(bothLockedAtSend);
-    EXPECT_TRUE(profileLockedAtRefresh);
-    EXPECT_TRUE(refreshSawTheProfile);
+    EXPECT_TRUE(watch->bothLocksAtSend);
+    EXPECT_TRUE(watch->profileLockAtRefresh);
+    const Bytes image = MarkedProfileImage();
+    EXPECT_EQ(watch->refreshed, Bytes(image.begin() + 64, image.begin() + kProfileBlockSize));
     EXPECT_EQ(r->journal, (quiet ? Journal{"send", "refresh"} : Journal{"send", "refresh", "applied"}));
     EXPECT_FALSE(testing::ProfileStateProbe::ProfileLockHeld(r->state)) << "released at the end";
   }

@@ -261,13 +261,7 @@ TEST(ProfileTransfer, ImportOfAFileThatIsNoProfileChangesNothing) {
        }},
       // These pass every check, and only reading them fails: the profile
       // being edited must survive the failed read.
-      {"shorter than its header says",
-       [](Rig& r) {
-         ProfileBlock block;
-         ProfileBlock::MakeDefault(block, 0);
-         block.RebuildHeader(1, 0, 0);
-         r.files.files[kChosen] = Bytes(block.bytes.begin(), block.bytes.end());
-       }},
+      {"shorter than its header says", [](Rig& r) { r.files.files[kChosen] = testing::ShortOfItsHeaderImage(); }},
       {"gone between the check and the read", atRead(2, [](Rig& r) { r.files.files.erase(kChosen); })},
       {"no memory to read it", atRead(2, [](Rig& r) { r.files.failAllocation = true; })},
   };
@@ -335,31 +329,19 @@ TEST(ProfileTransfer, ImportSavesPublishesRefreshesAndThenReportsApplied) {
   r->files.files[Rig::File(0)] = MarkedProfileImage();
   r->files.files[kChosen] = ImportedImage();
   r->files.onReplace = [&] { r->journal.push_back("write"); };
-  bool bothLockedAtSend = false;
-  r->publisher.onSend = [&] {
-    bothLockedAtSend = testing::ProfileStateProbe::ProfileLockHeld(r->state) &&
-                       testing::ProfileStateProbe::SnapshotLockHeld(r->state);
-  };
-  bool profileLockedAtRefresh = false;
-  Bytes refreshed;
-  r->ui.onRefresh = [&](std::optional<RecordTableView> records) {
-    profileLockedAtRefresh = testing::ProfileStateProbe::ProfileLockHeld(r->state);
-    if (records) refreshed.assign(records->begin(), records->end());
-  };
-  bool lockFreeAtApplied = false;
-  r->ui.onApplied = [&] { lockFreeAtApplied = !testing::ProfileStateProbe::ProfileLockHeld(r->state); };
+  const auto watch = testing::WatchPublishing(*r);
   FakeFileChooser chooser(r->journal);
   chooser.toOpen = kChosen;
 
   ASSERT_EQ(r->store.ImportProfile(chooser), ImportResult::Imported);
   EXPECT_EQ(r->journal, (Journal{"open dialog", "write", "send", "refresh", "applied"}));
-  EXPECT_TRUE(bothLockedAtSend);
-  EXPECT_TRUE(profileLockedAtRefresh);
-  EXPECT_TRUE(lockFreeAtApplied) << "the main window may take the lock when told";
+  EXPECT_TRUE(watch->bothLocksAtSend);
+  EXPECT_TRUE(watch->profileLockAtRefresh);
+  EXPECT_EQ(watch->profileLockAtApplied, false) << "the main window may take the lock when told";
 
   const Bytes imported = RecordsOf(ImportedImage());
   EXPECT_EQ(r->publisher.lastTable, imported) << "the driver holds the imported keys";
-  EXPECT_EQ(refreshed, imported);
+  EXPECT_EQ(watch->refreshed, imported);
   const SnapshotGuard published = r->state.LockSnapshot();
   ASSERT_TRUE(published.Snapshot().block);
   EXPECT_EQ(RecordsOf(Bytes(published.Snapshot().block->bytes.begin(), published.Snapshot().block->bytes.end())),

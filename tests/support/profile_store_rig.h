@@ -15,6 +15,7 @@
 #include "profiles/profile_file.h"
 #include "profiles/profile_store.h"
 #include "support/fake_macro_playback.h"
+#include "support/lock_probe.h"
 #include "support/memory_file_store.h"
 #include "support/memory_settings_store.h"
 #include "support/recording_profile_ui.h"
@@ -107,6 +108,30 @@ struct ProfileStoreRig {
   bool Has(const std::filesystem::path& p) const { return files.files.count(p) != 0; }
 };
 
+// Which locks the store held when it published, refreshed the key buttons
+// and reported the state applied, and the records the buttons were given.
+struct PublishingWatch {
+  bool bothLocksAtSend = false;
+  bool profileLockAtRefresh = false;
+  std::optional<bool> profileLockAtApplied;  // nullopt: never told
+  std::optional<std::vector<std::uint8_t>> refreshed;
+};
+
+// Sets the rig's hooks; the watch lives as long as they do.
+inline std::shared_ptr<PublishingWatch> WatchPublishing(ProfileStoreRig& r) {
+  auto watch = std::make_shared<PublishingWatch>();
+  r.publisher.onSend = [&r, watch] {
+    watch->bothLocksAtSend =
+        ProfileStateProbe::ProfileLockHeld(r.state) && ProfileStateProbe::SnapshotLockHeld(r.state);
+  };
+  r.ui.onRefresh = [&r, watch](std::optional<RecordTableView> records) {
+    watch->profileLockAtRefresh = ProfileStateProbe::ProfileLockHeld(r.state);
+    if (records) watch->refreshed.emplace(records->begin(), records->end());
+  };
+  r.ui.onApplied = [&r, watch] { watch->profileLockAtApplied = ProfileStateProbe::ProfileLockHeld(r.state); };
+  return watch;
+}
+
 // Large (a ProfileState holds a whole working profile): on the heap.
 inline std::unique_ptr<ProfileStoreRig> MakeRig() { return std::make_unique<ProfileStoreRig>(); }
 
@@ -130,6 +155,15 @@ inline std::vector<std::uint8_t> ProfileImageWith(int key, std::u16string_view p
 // A profile file that only a real load brings in: a program text on key
 // 0x1E and one macro.
 inline std::vector<std::uint8_t> MarkedProfileImage() { return ProfileImageWith(0x1E, u"calc.exe", {5}); }
+
+// A block whose header passes every check but promises a macro the file does
+// not hold: only reading it finds out.
+inline std::vector<std::uint8_t> ShortOfItsHeaderImage() {
+  ProfileBlock block;
+  ProfileBlock::MakeDefault(block, 0);
+  block.RebuildHeader(1, 0, 0);
+  return std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.end());
+}
 
 inline bool IsMarkedProfile(const WorkingProfile& w) {
   return w.block && w.block->Record(0x1E).type == ActionProgram && w.texts[0x1E].text == u"calc.exe" &&
