@@ -24,6 +24,7 @@ class RecordingProfileUi : public ProfileUi {
   bool profileDialogUnapplied = false;
   // Run inside the calls, for tests that look at locks or at the profile.
   std::function<void(std::optional<RecordTableView>)> onRefresh;
+  std::function<void()> onApplied;
   std::function<void()> onApplyCommand;
 
   int refreshes = 0;
@@ -37,7 +38,10 @@ class RecordingProfileUi : public ProfileUi {
     journal_.push_back("refresh");
     if (onRefresh) onRefresh(records);
   }
-  void StateApplied() override { journal_.push_back("applied"); }
+  void StateApplied() override {
+    journal_.push_back("applied");
+    if (onApplied) onApplied();
+  }
   bool IsCompositeEditorOpen() override { return editorOpen; }
   bool MainWindowHasUnappliedChanges() override { return mainWindowUnapplied; }
   bool ProfileDialogHasUnappliedChanges() override { return profileDialogOpen && profileDialogUnapplied; }
