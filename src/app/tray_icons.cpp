@@ -1,6 +1,6 @@
 #include "app/tray_icons.h"
 
-#include "app/resources/resource.h"
+#include "resources/resource.h"
 
 namespace zentaric {
 
