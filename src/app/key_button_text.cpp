@@ -19,7 +19,7 @@ std::u16string BoundedKeyName(KeyCode code) {
   return buffer.data();
 }
 
-std::u16string MacroName(std::uint16_t id, const std::vector<MacroRecord>& macros) {
+std::u16string MacroName(std::uint16_t id, std::span<const MacroRecord> macros) {
   for (const MacroRecord& macro : macros) {
     if (macro.Id() == id) return macro.Name();
   }
@@ -43,7 +43,7 @@ std::u16string GKeyButtonLabel(int g) {
 }
 
 KeyButtonDescription DescribeAssignment(std::u16string_view label, const KeyAssignment& record,
-                                        const std::vector<MacroRecord>& macros) {
+                                        std::span<const MacroRecord> macros) {
   if (record.type == ActionDefault) return {false, std::u16string(label)};
 
   std::u16string tooltip(label);

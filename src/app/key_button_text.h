@@ -2,6 +2,7 @@
 // checked when the key does something of its own, and a tooltip naming it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,6 @@ struct KeyButtonDescription {
 // The record comes from a profile file and may hold any value: a number past
 // its table names nothing rather than reading past the table.
 KeyButtonDescription DescribeAssignment(std::u16string_view label, const KeyAssignment& record,
-                                        const std::vector<MacroRecord>& macros);
+                                        std::span<const MacroRecord> macros);
 
 }  // namespace zentaric

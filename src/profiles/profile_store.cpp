@@ -85,7 +85,7 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
   // default one rather than whatever the failed read left.
   if (!file || !ReadProfileFile(*file, working, files_)) LoadDefaultInMemory(held);
   const bool published = ActivateWorkingProfile(held);
-  ui_.RefreshKeyButtons(working.block ? std::optional(working.block->RecordTable()) : std::nullopt);
+  ui_.RefreshKeyButtons(working.block ? std::optional(working.block->RecordTable()) : std::nullopt, working.macros);
   if (!quiet) ui_.StateApplied();
   return published;
 }
@@ -164,7 +164,7 @@ ProfileStore::ImportResult ProfileStore::ImportProfile(FileChooser& chooser) {
     held.Working() = std::move(imported);  // everything of the old profile goes
     SaveActiveProfile(held);
     published = ActivateWorkingProfile(held);
-    ui_.RefreshKeyButtons(held.Working().block->RecordTable());
+    ui_.RefreshKeyButtons(held.Working().block->RecordTable(), held.Working().macros);
   }
   ui_.StateApplied();
   return published ? ImportResult::Imported : ImportResult::ImportedUnpublished;

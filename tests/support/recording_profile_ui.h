@@ -33,7 +33,7 @@ class RecordingProfileUi : public ProfileUi {
   std::u16string caption;
   std::u16string tooltip;
 
-  void RefreshKeyButtons(std::optional<RecordTableView> records) override {
+  void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord>) override {
     ++refreshes;
     journal_.push_back("refresh");
     if (onRefresh) onRefresh(records);
