@@ -15,6 +15,12 @@ struct DeleteGdiObject {
 struct DestroyIconHandle {
   void operator()(HICON h) const { ::DestroyIcon(h); }
 };
+struct DestroyMenuHandle {
+  void operator()(HMENU h) const { ::DestroyMenu(h); }
+};
+struct UnhookHandle {
+  void operator()(HHOOK h) const { ::UnhookWindowsHookEx(h); }
+};
 
 // A GDI object (bitmap, region, font, brush) released by DeleteObject. Must
 // not be selected into a DC when it goes. With another Release, a handle of
@@ -53,6 +59,10 @@ using UniqueBrush = UniqueGdiObject<HBRUSH>;
 // An icon loaded without LR_SHARED. A shared icon belongs to the system and
 // must never be put in here.
 using UniqueIcon = UniqueGdiObject<HICON, DestroyIconHandle>;
+// A menu loaded or made here that no window owns.
+using UniqueMenu = UniqueGdiObject<HMENU, DestroyMenuHandle>;
+// A hook this code set.
+using UniqueHook = UniqueGdiObject<HHOOK, UnhookHandle>;
 
 // A memory DC from CreateCompatibleDC, deleted by DeleteDC.
 class MemoryDc {
