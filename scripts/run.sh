@@ -16,7 +16,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 mkdir -p "$ZENTARIC_BUILD"
 configure_mingw
-build mingw
+# The program folder as it ships (program, stand-in libraries, skin, help,
+# driver scripts) and the tools the demonstration drives it with.
+build mingw --target Zentaric Parvex QbxHid Tollic KbFilter filter_install_files zentaric_skin zentaric_help \
+  kbsim keylog winprobe zpf
 
 export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
 export WINE_ROOT=$ZENTARIC_BUILD/mingw/wine

@@ -64,6 +64,7 @@ echo "what keylog received (virtual key, scan code; extra= is the tag of injecte
 e2e_log_events "$log" '^WM_(KEY(DOWN|UP)|CHAR)'
 
 say "the main window"
+e2e_stop "$E2E_KEYLOG_PID"  # the receiving window sat on top of it
 win command 32771
 sleep 1
 shot=$(screenshot main-window)
@@ -71,6 +72,8 @@ echo "screenshot: $shot"
 
 say "Zentaric.exe /Kill"
 program_kill
+kbsim status
+head -n 1 "$out"
 kbsim log
-echo "kbsim's last mode request (0A00: stand-alone):"
-grep 'payload=0A0' "$out" | tail -n 1
+echo "kbsim's last mode request:"
+grep ' tag=53544154 ' "$out" | tail -n 1

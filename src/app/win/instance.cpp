@@ -49,7 +49,15 @@ bool OtherInstanceRuns(UniqueHandle& held) {
 }
 
 void StartWatcher(const std::wstring& watcherPath) {
-  ::ShellExecuteW(nullptr, L"open", watcherPath.c_str(), L"", nullptr, SW_HIDE);
+  // No error box when it is missing: start-up must not wait on anybody.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = watcherPath.c_str();
+  info.lpParameters = L"";
+  info.nShow = SW_HIDE;
+  ::ShellExecuteExW(&info);
 }
 
 }  // namespace zentaric

@@ -53,9 +53,9 @@ using WtsRegisterFn = BOOL(WINAPI*)(HWND, DWORD);
 void RegisterSessionNotifications(HWND window) {
   HMODULE wts = ::LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!wts) return;
-  if (auto registerFn =
-          reinterpret_cast<WtsRegisterFn>(::GetProcAddress(wts, "WTSRegisterSessionNotification"))) {
-    registerFn(window, 0 /* NOTIFY_FOR_THIS_SESSION */);
+  // Through void*: FARPROC's own signature is no function's.
+  if (auto* found = reinterpret_cast<void*>(::GetProcAddress(wts, "WTSRegisterSessionNotification"))) {
+    reinterpret_cast<WtsRegisterFn>(found)(window, 0 /* NOTIFY_FOR_THIS_SESSION */);
   }
   ::FreeLibrary(wts);
 }
