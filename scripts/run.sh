@@ -1,58 +1,32 @@
 #!/usr/bin/env bash
-# The main job for now: installs what is missing, builds the native and the
-# Windows trees, and shows the zpf profile tool at work on the sample profile,
-# once as the Linux program and once as zpf.exe under Wine.
+# The main job: installs what is missing, builds the Windows programs and runs
+# Zentaric.exe under Wine with the stand-ins and the simulated keyboard, in a
+# Wine prefix and home of its own (never your Documents or registry).
+#
+# With DISPLAY set, the program opens its window there and runs until you end
+# it from its tray menu (Exit); kbsim, the simulated keyboard, serves it
+# meanwhile (`bash cmake/wine-run.sh --root build/mingw/wine -- build/mingw/bin/kbsim.exe press G1`
+# presses G1). Without DISPLAY it runs a short demonstration on a private X
+# server and ends by itself: a profile made with zpf, G1 pressed in kbsim and
+# a remapped key typed, what reached a receiving window, a screenshot of the
+# main window, and the program ended with "/Kill".
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing
 mkdir -p "$ZENTARIC_BUILD"
-configure_native
-build native
 configure_mingw
-build mingw
+# The program folder as it ships (program, stand-in libraries, skin, help,
+# driver scripts) and the tools the demonstration drives it with.
+build mingw --target Zentaric Parvex QbxHid Tollic KbFilter filter_install_files zentaric_skin zentaric_help \
+  kbsim keylog winprobe zpf
 
-sample=$ZENTARIC_ROOT/tools/zpf/samples/rich.json
-demo=$ZENTARIC_BUILD/demo
-
-trap '"${WINE_RUN[@]}" --root "$WINE_ROOT" --stop-server' EXIT
-"${WINE_RUN[@]}" --root "$WINE_ROOT" --start-server
-
-# Runs each zpf command inside its own folder, with names relative to it, so
-# the Windows program never has to make sense of a Linux path.
-show() {
-  local label=$1; shift
-  printf '\n[%s] $ zpf %s\n' "$label" "$*"
-  "${zpf[@]}" "$@"
-}
-
-tour() {
-  local label=$1
-  show "$label" new new.zpf
-  show "$label" check new.zpf
-  show "$label" build rich.json rich.zpf
-  show "$label" check rich.zpf
-  show "$label" dump rich.zpf
-  show "$label" dump --json rich.zpf
-}
-
-rm -rf "$demo"
-mkdir -p "$demo/linux" "$demo/windows"
-cp "$sample" "$demo/linux/rich.json"
-cp "$sample" "$demo/windows/rich.json"
-
-say "zpf (Linux): $ZENTARIC_BUILD/native/bin/zpf"
-zpf=("$ZENTARIC_BUILD/native/bin/zpf")
-(cd "$demo/linux" && tour linux)
-
-say "zpf.exe (Windows, under Wine): $ZENTARIC_BUILD/mingw/bin/zpf.exe"
-zpf=("${WINE_RUN[@]}" --root "$WINE_ROOT" -- "$ZENTARIC_BUILD/mingw/bin/zpf.exe")
-(cd "$demo/windows" && tour windows)
-
-# Both programs write the same file format: the same sample gives the same bytes.
-if cmp -s "$demo/linux/rich.zpf" "$demo/windows/rich.zpf" && cmp -s "$demo/linux/new.zpf" "$demo/windows/new.zpf"; then
-  say "the Linux and the Windows zpf wrote identical files ($(stat -c %s "$demo/linux/rich.zpf") and $(stat -c %s "$demo/linux/new.zpf") bytes)"
-else
-  say "the Linux and the Windows zpf wrote different files" >&2
-  exit 1
-fi
+export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
+export WINE_ROOT=$ZENTARIC_BUILD/mingw/wine
+export ZENTARIC_E2E_WORK=$ZENTARIC_BUILD/demo
+export ZENTARIC_E2E_ARTEFACTS=$ZENTARIC_BUILD/demo/artefacts
+interactive=0
+[[ -n ${DISPLAY:-} ]] && interactive=1
+rm -rf "$ZENTARIC_E2E_WORK"
+mkdir -p "$ZENTARIC_E2E_WORK"
+exec bash "$ZENTARIC_ROOT/scripts/show_program.sh" "$interactive"

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <iterator>
 
-// The main window's key buttons: their ids are the dialog resource's.
-#include "app/resources/resource.h"
 
 namespace zentaric {
 

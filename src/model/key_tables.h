@@ -8,6 +8,9 @@
 
 #include "model/key_code.h"
 
+// The main window's control ids: the dialog resource's.
+#include "resources/resource.h"
+
 namespace zentaric {
 
 inline constexpr std::uint16_t kNoListPosition = 0xFFFF;
@@ -38,8 +41,9 @@ inline constexpr int kPhysicalKeyCount = 115;
 extern const std::array<PhysicalKey, kPhysicalKeyCount> PhysicalKeyTable;
 
 // Control ids of the G1..G9 buttons of the main window.
-inline constexpr std::array<std::uint16_t, 9> GKeyButtonIds = {1000, 1001, 1002, 1003, 1004,
-                                                               1140, 1141, 1142, 1143};
+inline constexpr std::array<std::uint16_t, 9> GKeyButtonIds = {IDC_MAIN_G1, IDC_MAIN_G2, IDC_MAIN_G3,
+                                                               IDC_MAIN_G4, IDC_MAIN_G5, IDC_MAIN_G6,
+                                                               IDC_MAIN_G7, IDC_MAIN_G8, IDC_MAIN_G9};
 
 struct MultimediaCode {
   KeyCode code;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/key_assignment.h"
+#include "model/macro_record.h"
 
 namespace zentaric {
 
@@ -30,10 +32,11 @@ class ProfileUi {
  public:
   virtual ~ProfileUi() = default;
 
-  // Redraws the key buttons from the freshly loaded profile's records.
-  // Called with the profile lock held: never take it again here. No records
-  // only when memory ran out while loading.
-  virtual void RefreshKeyButtons(std::optional<RecordTableView> records) = 0;
+  // Redraws the key buttons from the freshly loaded profile's records, and
+  // its macros (whose names the buttons' descriptions show). Called with the
+  // profile lock held: use what is handed, never take the lock again here.
+  // No records only when memory ran out while loading.
+  virtual void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord> macros) = 0;
   // Nothing is left unapplied in the main window: its Apply button is disabled.
   virtual void StateApplied() = 0;
 

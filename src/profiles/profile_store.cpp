@@ -1,11 +1,17 @@
 #include "profiles/profile_store.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
 
 namespace zentaric {
 
 namespace fs = std::filesystem;
+
+// An import replaces the working profile in one step that cannot fail half way.
+static_assert(std::is_nothrow_move_assignable_v<WorkingProfile>);
 
 ProfileStore::ProfileStore(SettingsStore& settings, ProfileFolder& folder, FileStore& files, Prompt& prompt,
                            ProfileState& state, KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui)
@@ -79,7 +85,7 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
   // default one rather than whatever the failed read left.
   if (!file || !ReadProfileFile(*file, working, files_)) LoadDefaultInMemory(held);
   const bool published = ActivateWorkingProfile(held);
-  ui_.RefreshKeyButtons(working.block ? std::optional(working.block->RecordTable()) : std::nullopt);
+  ui_.RefreshKeyButtons(working.block ? std::optional(working.block->RecordTable()) : std::nullopt, working.macros);
   if (!quiet) ui_.StateApplied();
   return published;
 }
@@ -130,6 +136,38 @@ void ProfileStore::BuildProfileMenu(bool create) {
   const ProfileMenu menu = MakeProfileMenu(GetActiveProfile());
   ui_.FillProfileMenu(menu, create);
   ui_.SetProfileButton(menu.caption, menu.tooltip);
+}
+
+ProfileStore::ExportResult ProfileStore::ExportProfile(FileChooser& chooser) {
+  const auto path = chooser.ChooseProfileToSave();
+  if (!path) return ExportResult::Cancelled;
+  const WorkingGuard held = state_.LockWorking();
+  return WriteProfileFile(*path, held.Working(), files_) ? ExportResult::Written : ExportResult::WriteFailed;
+}
+
+ProfileStore::ImportResult ProfileStore::ImportProfile(FileChooser& chooser) {
+  const auto path = chooser.ChooseProfileToOpen();
+  if (!path) return ImportResult::Cancelled;
+
+  // Read aside first: a file can pass its checks and still fail to read (it
+  // is shorter than its header says, it went away, memory ran out), and the
+  // profile being edited must not be lost to it. The read needs no lock.
+  WorkingProfile imported;
+  if (ValidateProfileFile(*path, files_, prompt_) <= 0 || !ReadProfileFile(*path, imported, files_)) {
+    prompt_.Show(kImportFailedMessage, PromptButtons::Ok);
+    return ImportResult::Rejected;
+  }
+
+  bool published = false;
+  {
+    const WorkingGuard held = state_.LockWorking();
+    held.Working() = std::move(imported);  // everything of the old profile goes
+    SaveActiveProfile(held);
+    published = ActivateWorkingProfile(held);
+    ui_.RefreshKeyButtons(held.Working().block->RecordTable(), held.Working().macros);
+  }
+  ui_.StateApplied();
+  return published ? ImportResult::Imported : ImportResult::ImportedUnpublished;
 }
 
 }  // namespace zentaric

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ports/file_chooser.h"
 #include "ports/file_store.h"
 #include "ports/key_table_publisher.h"
 #include "ports/macro_playback.h"
@@ -26,6 +27,7 @@ inline constexpr std::u16string_view kMacroStoppedBySwitchMessage = u"切换情�
 inline constexpr std::u16string_view kCloseEditorBeforeSwitchMessage =
     u"当快速切换情景模式时，您首先必须关闭编辑对话框.";
 inline constexpr std::u16string_view kSaveBeforeSwitchQuestion = u"Save this scene mode setting?? ";
+inline constexpr std::u16string_view kImportFailedMessage = u"File format error, import failed! ";
 
 // Runs on the user-interface thread; the action engine only reads the
 // snapshot, under the snapshot lock.
@@ -70,6 +72,25 @@ class ProfileStore {
   void ClearWorkingProfile(const WorkingGuard& held);
   // Fills the profile menu (a new one with create) and the profile button.
   void BuildProfileMenu(bool create);
+
+  enum class ExportResult {
+    Cancelled,
+    Written,
+    WriteFailed,  // a file already there is as it was
+  };
+  // Writes the working profile to a file the user chooses, as a profile
+  // that imports cleanly (its default flag is 0, whichever profile is active).
+  ExportResult ExportProfile(FileChooser& chooser);
+
+  enum class ImportResult {
+    Cancelled,
+    Rejected,            // the file cannot be read as a profile: nothing changed
+    Imported,            // the working profile, saved to the active file when there is one, and published
+    ImportedUnpublished,  // imported and saved, but memory ran out publishing it: no key acts
+  };
+  // Makes a profile file the user chooses the working profile, writes it over
+  // the active profile's file when that file exists, and publishes it.
+  ImportResult ImportProfile(FileChooser& chooser);
 
   // Lets tests run activations out of memory.
   void SetActivationAllocationHook(ActivationAllocationHook hook) { allocationHook_ = std::move(hook); }

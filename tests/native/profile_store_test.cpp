@@ -13,115 +13,19 @@
 #include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_store.h"
-#include "support/fake_macro_playback.h"
 #include "support/lock_probe.h"
-#include "support/memory_file_store.h"
-#include "support/memory_settings_store.h"
-#include "support/recording_profile_ui.h"
-#include "support/recording_prompt.h"
+#include "support/profile_store_rig.h"
 
 namespace zentaric {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using Journal = std::vector<std::string>;
-
-
-class FakeProfileFolder : public ProfileFolder {
- public:
-  std::optional<fs::path> documents = fs::path("docs");
-  bool failCreate = false;
-  std::vector<fs::path> ensured;
-
-  std::optional<fs::path> DocumentsFolder() override { return documents; }
-  bool EnsureDirectory(const fs::path& folder) override {
-    ensured.push_back(folder);
-    return !failCreate;
-  }
-};
-
-class JournalPrompt : public testing::RecordingPrompt {
- public:
-  explicit JournalPrompt(Journal& journal) : journal_(journal) {}
-  PromptAnswer Show(std::u16string_view text, PromptButtons buttons) override {
-    journal_.push_back("prompt " + Utf8FromUtf16(text));
-    return RecordingPrompt::Show(text, buttons);
-  }
-
- private:
-  Journal& journal_;
-};
-
-class JournalPublisher : public KeyTablePublisher {
- public:
-  explicit JournalPublisher(Journal& journal) : journal_(journal) {}
-  int sends = 0;
-  std::function<void()> onSend;
-  bool SendKeyboardConfig(RecordTableView) override {
-    ++sends;
-    journal_.push_back("send");
-    if (onSend) onSend();
-    return true;
-  }
-
- private:
-  Journal& journal_;
-};
-
-class WatchedFileStore : public testing::MemoryFileStore {
- public:
-  std::function<void()> onReplace;
-  bool ReplaceWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes) override {
-    if (onReplace) onReplace();
-    return MemoryFileStore::ReplaceWholeFile(path, bytes);
-  }
-};
-
-// Everything a store is handed, wired to one journal of what happened in order.
-struct Rig {
-  Journal journal;
-  testing::MemorySettingsStore settings;
-  FakeProfileFolder folder;
-  WatchedFileStore files;
-  JournalPrompt prompt{journal};
-  ProfileState state;
-  JournalPublisher publisher{journal};
-  testing::FakeMacroPlayback playback;
-  testing::RecordingProfileUi ui{journal};
-  ProfileStore store{settings, folder, files, prompt, state, publisher, playback, ui};
-
-  Rig() {
-    settings.journal = &journal;
-    playback.onStop = [this] { journal.push_back("stop"); };
-  }
-  void SetActive(std::u16string value) { settings.values[{u"PROFILES", u"ACTIVE"}] = std::move(value); }
-  std::optional<std::u16string> Active() const { return settings.Profiles(u"ACTIVE"); }
-  static fs::path Folder() { return fs::path("docs") / "Zentaric_E"; }
-  static fs::path File(ProfileNumber n) { return Folder() / fs::path(ProfileFileName(n)); }
-  bool Has(const fs::path& p) const { return files.files.count(p) != 0; }
-};
-
-std::unique_ptr<Rig> MakeRig() { return std::make_unique<Rig>(); }
-
-// A profile file that only a real load brings in: a program text on key
-// 0x1E and one macro.
-Bytes MarkedProfileImage() {
-  WorkingProfile p;
-  p.block = std::make_unique<ProfileBlock>();
-  ProfileBlock::MakeDefault(*p.block, 0);
-  p.block->SetRecord(0x1E, {ActionProgram, 0, 0});
-  p.texts.Set(0x1E, u"calc.exe");
-  MacroRecord macro;
-  macro.SetId(5);
-  p.macros.push_back(macro);
-  return SerializeProfile(p);
-}
-
-bool IsMarkedProfile(const WorkingProfile& w) {
-  return w.block && w.block->Record(0x1E).type == ActionProgram && w.texts[0x1E].text == u"calc.exe" &&
-         w.macros.size() == 1 && w.macros[0].Id() == 5;
-}
+using testing::IsMarkedProfile;
+using testing::Journal;
+using testing::MakeRig;
+using testing::MarkedProfileImage;
+using Rig = testing::ProfileStoreRig;
 
 bool IsFreshDefault(const WorkingProfile& w, std::uint8_t flag) {
   if (!w.block || !w.macros.empty() || w.texts.Total() != 0) return false;
@@ -243,13 +147,7 @@ TEST(ProfileStore, LoadActiveProfileOutcomes) {
       // The header passes (the real length is not its business), the read
       // finds no macro behind it.
       {"a file shorter than its header says", u"0",
-       [](Rig& r) {
-         ProfileBlock block;
-         ProfileBlock::MakeDefault(block, 0);
-         block.RebuildHeader(1, 0, 0);
-         r.files.files[Rig::File(0)] = Bytes(block.bytes.begin(), block.bytes.end());
-       },
-       Loaded::DefaultInMemory},
+       [](Rig& r) { r.files.files[Rig::File(0)] = testing::ShortOfItsHeaderImage(); }, Loaded::DefaultInMemory},
       {"no Documents folder", u"0", [](Rig& r) { r.folder.documents.reset(); }, Loaded::DefaultInMemory},
       {"the profile folder cannot be made", u"0", [](Rig& r) { r.folder.failCreate = true; },
        Loaded::DefaultInMemory},
@@ -314,23 +212,13 @@ TEST(ProfileStore, LoadPublishesUnderBothLocksThenRefreshesThenReportsApplied) {
     SCOPED_TRACE(quiet ? "quiet" : "not quiet");
     auto r = MakeRig();
     r->files.files[Rig::File(0)] = MarkedProfileImage();
-    bool bothLockedAtSend = false;
-    r->publisher.onSend = [&] {
-      bothLockedAtSend = testing::ProfileStateProbe::ProfileLockHeld(r->state) &&
-                         testing::ProfileStateProbe::SnapshotLockHeld(r->state);
-    };
-    bool profileLockedAtRefresh = false;
-    bool refreshSawTheProfile = false;
-    r->ui.onRefresh = [&](std::optional<RecordTableView> records) {
-      profileLockedAtRefresh = testing::ProfileStateProbe::ProfileLockHeld(r->state);
-      const Bytes image = MarkedProfileImage();
-      refreshSawTheProfile = records && std::equal(records->begin(), records->end(), image.begin() + 64);
-    };
+    const auto watch = testing::WatchPublishing(*r);
 
     EXPECT_TRUE(r->store.LoadActiveProfile(quiet));
-    EXPECT_TRUE(bothLockedAtSend);
-    EXPECT_TRUE(profileLockedAtRefresh);
-    EXPECT_TRUE(refreshSawTheProfile);
+    EXPECT_TRUE(watch->bothLocksAtSend);
+    EXPECT_TRUE(watch->profileLockAtRefresh);
+    const Bytes image = MarkedProfileImage();
+    EXPECT_EQ(watch->refreshed, Bytes(image.begin() + 64, image.begin() + kProfileBlockSize));
     EXPECT_EQ(r->journal, (quiet ? Journal{"send", "refresh"} : Journal{"send", "refresh", "applied"}));
     EXPECT_FALSE(testing::ProfileStateProbe::ProfileLockHeld(r->state)) << "released at the end";
   }

@@ -24,6 +24,7 @@ class RecordingProfileUi : public ProfileUi {
   bool profileDialogUnapplied = false;
   // Run inside the calls, for tests that look at locks or at the profile.
   std::function<void(std::optional<RecordTableView>)> onRefresh;
+  std::function<void()> onApplied;
   std::function<void()> onApplyCommand;
 
   int refreshes = 0;
@@ -32,12 +33,15 @@ class RecordingProfileUi : public ProfileUi {
   std::u16string caption;
   std::u16string tooltip;
 
-  void RefreshKeyButtons(std::optional<RecordTableView> records) override {
+  void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord>) override {
     ++refreshes;
     journal_.push_back("refresh");
     if (onRefresh) onRefresh(records);
   }
-  void StateApplied() override { journal_.push_back("applied"); }
+  void StateApplied() override {
+    journal_.push_back("applied");
+    if (onApplied) onApplied();
+  }
   bool IsCompositeEditorOpen() override { return editorOpen; }
   bool MainWindowHasUnappliedChanges() override { return mainWindowUnapplied; }
   bool ProfileDialogHasUnappliedChanges() override { return profileDialogOpen && profileDialogUnapplied; }

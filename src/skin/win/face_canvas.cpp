@@ -75,22 +75,15 @@ std::unique_ptr<Gdiplus::Bitmap> LoadFacePicture(const std::wstring& programFold
   return picture;
 }
 
-namespace {
-
-struct RenderedSet {
+struct FaceSets::Rendered {
   std::vector<std::unique_ptr<FaceCanvas>> canvases;
   FaceSet set;
 };
 
-// Only the user-interface thread renders and reads the sets.
-std::map<std::u16string, RenderedSet, std::less<>>& Sets() {
-  static std::map<std::u16string, RenderedSet, std::less<>> sets;
-  return sets;
-}
+FaceSets::FaceSets() = default;
+FaceSets::~FaceSets() = default;
 
-}  // namespace
-
-bool RenderFaceSets(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests) {
+bool FaceSets::Render(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests) {
   struct Pending {
     std::u16string name;
     std::array<std::u16string_view, 4> files;
@@ -99,7 +92,7 @@ bool RenderFaceSets(HWND window, const std::wstring& programFolder, std::span<co
   };
   std::vector<Pending> pending;
   for (const FaceSetRequest& request : requests) {
-    if (FindFaceSet(request.name)) continue;
+    if (Find(request.name)) continue;
     bool already = false;
     for (const Pending& p : pending) already = already || p.name == request.name;
     if (already) continue;
@@ -126,29 +119,28 @@ bool RenderFaceSets(HWND window, const std::wstring& programFolder, std::span<co
   }
 
   for (Pending& p : pending) {
-    RenderedSet rendered;
+    auto rendered = std::make_unique<Rendered>();
     for (const auto& picture : p.pictures) {
       auto canvas = std::make_unique<FaceCanvas>();
       canvas->Render(*picture, window);
-      rendered.canvases.push_back(std::move(canvas));
+      rendered->canvases.push_back(std::move(canvas));
     }
     p.pictures.clear();
     const FaceCanvas* slots[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
       for (std::size_t d = 0; d < p.distinct.size(); ++d) {
-        if (p.distinct[d] == p.files[i]) slots[i] = rendered.canvases[d].get();
+        if (p.distinct[d] == p.files[i]) slots[i] = rendered->canvases[d].get();
       }
     }
-    rendered.set = {slots[0], slots[1], slots[2], slots[3]};
-    Sets().emplace(std::move(p.name), std::move(rendered));
+    rendered->set = {slots[0], slots[1], slots[2], slots[3]};
+    sets_.emplace(std::move(p.name), std::move(rendered));
   }
   return true;
 }
 
-const FaceSet* FindFaceSet(std::u16string_view name) {
-  const auto& sets = Sets();
-  const auto it = sets.find(name);
-  return it == sets.end() ? nullptr : &it->second.set;
+const FaceSet* FaceSets::Find(std::u16string_view name) const {
+  const auto it = sets_.find(name);
+  return it == sets_.end() ? nullptr : &it->second->set;
 }
 
 }  // namespace zentaric

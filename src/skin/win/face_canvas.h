@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,13 +88,28 @@ struct FaceSetRequest {
   FaceFamilyFiles files;
 };
 
-// Renders the sets that no window has rendered yet. All their pictures are
-// loaded first; if any is missing the program ends (EndForSkinFailure) and
-// nothing is rendered. Returns false only when a test's failure handler
-// returned. Canvases live until the process ends.
-bool RenderFaceSets(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests);
+// The rendered face sets of the program: one owner, which the program makes
+// before its first skinned window and frees after its last one (the canvases
+// hold device contexts and bitmaps). Only the user-interface thread renders
+// and reads them.
+class FaceSets {
+ public:
+  FaceSets();
+  FaceSets(const FaceSets&) = delete;
+  FaceSets& operator=(const FaceSets&) = delete;
+  ~FaceSets();
 
-// A rendered set, or nullptr.
-const FaceSet* FindFaceSet(std::u16string_view name);
+  // Renders the sets not rendered yet. All their pictures are loaded first;
+  // if any is missing the program ends (EndForSkinFailure) and nothing is
+  // rendered. Returns false only when a test's failure handler returned.
+  bool Render(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests);
+
+  // A rendered set, or nullptr.
+  const FaceSet* Find(std::u16string_view name) const;
+
+ private:
+  struct Rendered;
+  std::map<std::u16string, std::unique_ptr<Rendered>, std::less<>> sets_;
+};
 
 }  // namespace zentaric

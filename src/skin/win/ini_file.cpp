@@ -48,9 +48,10 @@ ScreenPictures ReadScreenPictures(const CIniFile& ini) {
   return pictures;
 }
 
-std::wstring ReadMakerLink(const std::wstring& skinFile) {
-  std::wstring link = ReadProfileString(skinFile, kScreenSection, kScreenLinkKey, kDefaultMakerLink, 260);
-  if (link.empty()) return ui::Wide(kDefaultMakerLink);
+std::wstring ReadMakerLink(const std::wstring& skinFile, std::wstring_view fallback) {
+  const std::wstring otherwise = fallback.empty() ? ui::Wide(kDefaultMakerLink) : std::wstring(fallback);
+  std::wstring link = ReadProfileString(skinFile, kScreenSection, kScreenLinkKey, ui::Utf16(otherwise), 260);
+  if (link.empty()) return otherwise;
   return link;
 }
 

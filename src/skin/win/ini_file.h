@@ -40,8 +40,9 @@ struct ScreenPictures {
 };
 ScreenPictures ReadScreenPictures(const CIniFile& ini);
 
-// "Link" of "SCREEN" (at most 259 characters), or the built-in maker link.
-std::wstring ReadMakerLink(const std::wstring& skinFile);
+// "Link" of "SCREEN" (at most 259 characters), or the fallback when it is
+// missing or empty (by default the built-in maker link).
+std::wstring ReadMakerLink(const std::wstring& skinFile, std::wstring_view fallback = {});
 
 // A control's rectangle, read into a 260-character buffer; a missing key, or
 // a value without four numbers, gives one pixel at (1,1).

@@ -168,6 +168,10 @@ std::optional<LRESULT> CPngButton::OnMessage(UINT message, WPARAM wParam, LPARAM
       return Default(WM_LBUTTONDOWN, wParam, lParam);
     case WM_ERASEBKGND:
       return TRUE;
+    case BM_GETCHECK:
+      // Owner-drawn buttons keep no check state of their own; ours is the
+      // checked look, asked for like any button's.
+      return checked_ ? BST_CHECKED : BST_UNCHECKED;
     case WM_MOUSEMOVE:
       RelayToTooltip(message, wParam, lParam);
       if (!tracking_) {

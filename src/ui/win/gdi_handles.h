@@ -8,9 +8,24 @@
 
 namespace zentaric::ui {
 
+// How a handle of each kind is given back.
+struct DeleteGdiObject {
+  void operator()(HGDIOBJ h) const { ::DeleteObject(h); }
+};
+struct DestroyIconHandle {
+  void operator()(HICON h) const { ::DestroyIcon(h); }
+};
+struct DestroyMenuHandle {
+  void operator()(HMENU h) const { ::DestroyMenu(h); }
+};
+struct UnhookHandle {
+  void operator()(HHOOK h) const { ::UnhookWindowsHookEx(h); }
+};
+
 // A GDI object (bitmap, region, font, brush) released by DeleteObject. Must
-// not be selected into a DC when it goes.
-template <typename Handle>
+// not be selected into a DC when it goes. With another Release, a handle of
+// another kind that is given back the same way, once.
+template <typename Handle, typename Release = DeleteGdiObject>
 class UniqueGdiObject {
  public:
   UniqueGdiObject() = default;
@@ -29,7 +44,7 @@ class UniqueGdiObject {
   // Gives up ownership, e.g. to SetWindowRgn, which then owns the region.
   Handle release() { return std::exchange(h_, nullptr); }
   void reset(Handle h = nullptr) {
-    if (h_) ::DeleteObject(h_);
+    if (h_ && h_ != h) Release()(h_);
     h_ = h;
   }
 
@@ -41,6 +56,13 @@ using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 using UniqueRegion = UniqueGdiObject<HRGN>;
 using UniqueFont = UniqueGdiObject<HFONT>;
 using UniqueBrush = UniqueGdiObject<HBRUSH>;
+// An icon loaded without LR_SHARED. A shared icon belongs to the system and
+// must never be put in here.
+using UniqueIcon = UniqueGdiObject<HICON, DestroyIconHandle>;
+// A menu loaded or made here that no window owns.
+using UniqueMenu = UniqueGdiObject<HMENU, DestroyMenuHandle>;
+// A hook this code set.
+using UniqueHook = UniqueGdiObject<HHOOK, UnhookHandle>;
 
 // A memory DC from CreateCompatibleDC, deleted by DeleteDC.
 class MemoryDc {

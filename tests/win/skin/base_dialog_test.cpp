@@ -286,17 +286,17 @@ TEST_F(BaseDialogTest, FaceCanvasesAreRenderedOncePerProcessAndShareRepeatedPict
 
   // Asking again, even with pictures that no longer exist, keeps what is there.
   const FaceSetRequest again[] = {{u"skintest.looks", {u"looks", u"gone.jpg", u"gone.jpg", u"gone.jpg", u"gone.jpg"}}};
-  EXPECT_TRUE(RenderFaceSets(nullptr, L"C:\\nowhere", again));
+  EXPECT_TRUE(TestFaceSets().Render(nullptr, L"C:\\nowhere", again));
   EXPECT_EQ(g_failures, 0);
-  EXPECT_EQ(FindFaceSet(u"skintest.looks")->normal, looks.normal);
+  EXPECT_EQ(TestFaceSets().Find(u"skintest.looks")->normal, looks.normal);
 
   // A new set with one missing picture renders nothing at all.
   const FaceSetRequest broken[] = {{u"skintest.broken",
                                     {u"broken", u"Skins\\test_normal.jpg", u"Skins\\gone.jpg",
                                      u"Skins\\test_normal.jpg", u"Skins\\test_normal.jpg"}}};
-  EXPECT_FALSE(RenderFaceSets(nullptr, FaceFolder().wstring(), broken));
+  EXPECT_FALSE(TestFaceSets().Render(nullptr, FaceFolder().wstring(), broken));
   EXPECT_EQ(g_failures, 1);
-  EXPECT_EQ(FindFaceSet(u"skintest.broken"), nullptr);
+  EXPECT_EQ(TestFaceSets().Find(u"skintest.broken"), nullptr);
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ TEST(ShippedSkinTest, MainWindowTakesTheGeneratedPicturesShapeAndKeyPlaces) {
   const FaceFamilyFiles* main = FindFaceFamily(u"main");
   ASSERT_NE(main, nullptr);
   const std::array<FaceSetRequest, 1> requests = {{{u"shipped.main", *main}}};
-  ASSERT_TRUE(RenderFaceSets(dialog.hwnd(), program.wstring(), requests));
-  const FaceSet* faces = FindFaceSet(u"shipped.main");
+  FaceSets sets;
+  ASSERT_TRUE(sets.Render(dialog.hwnd(), program.wstring(), requests));
+  const FaceSet* faces = sets.Find(u"shipped.main");
   ASSERT_NE(faces, nullptr);
   // The key look: normal, hover, pressed, normal as disabled, disabled as checked.
   const FaceLook keyLook{faces->normal, faces->hover, faces->pressed, faces->normal, faces->disabled};

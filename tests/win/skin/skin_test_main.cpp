@@ -34,7 +34,8 @@ int RunChild(const std::wstring& scenario, const std::wstring& folder) {
         {u"child.present", {u"present", u"Skins\\a.jpg", u"Skins\\a.jpg", u"Skins\\a.jpg", u"Skins\\a.jpg"}},
         {u"child.faces", {u"faces", u"Skins\\a.jpg", u"Skins\\b.jpg", u"Skins\\a.jpg", u"Skins\\a.jpg"}},
     };
-    RenderFaceSets(window, folder, requests);
+    FaceSets sets;
+    sets.Render(window, folder, requests);
     ::DestroyWindow(window);
     return kGotThrough;
   }

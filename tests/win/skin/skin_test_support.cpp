@@ -434,7 +434,7 @@ FaceStore& Faces() {
          {u"checked", FaceFile(Look::Checked), FaceFile(Look::Checked), FaceFile(Look::Checked),
           FaceFile(Look::Checked)}},
     };
-    RenderFaceSets(window, s.folder.wstring(), requests);
+    TestFaceSets().Render(window, s.folder.wstring(), requests);
     ::DestroyWindow(window);
     return s;
   }();
@@ -445,17 +445,22 @@ FaceStore& Faces() {
 
 const fs::path& FaceFolder() { return Faces().folder; }
 
+FaceSets& TestFaceSets() {
+  static FaceSets sets;
+  return sets;
+}
+
 const FaceSet& TestFaces() {
   Faces();
   static const FaceSet empty;
-  const FaceSet* set = FindFaceSet(u"skintest.looks");
+  const FaceSet* set = TestFaceSets().Find(u"skintest.looks");
   return set ? *set : empty;
 }
 
 const FaceSet& CheckedFaces() {
   Faces();
   static const FaceSet empty;
-  const FaceSet* set = FindFaceSet(u"skintest.checked");
+  const FaceSet* set = TestFaceSets().Find(u"skintest.checked");
   return set ? *set : empty;
 }
 

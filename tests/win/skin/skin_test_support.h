@@ -121,6 +121,8 @@ SkinFolder WriteStandardSkin(const std::wstring& prefix, const std::string& iniT
 Rgb BackgroundColour(int x, int y);
 
 // Face sets rendered for a 500 x 300 window, once per process.
+// The sets the skin tests render, kept for the whole test run.
+FaceSets& TestFaceSets();
 const FaceSet& TestFaces();
 const FaceSet& CheckedFaces();
 FaceLook StandardLook();

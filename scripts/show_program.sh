@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Zentaric.exe as its user meets it, for scripts/run.sh (which sets the
+# environment): on the user's display until Exit, or as a demonstration.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../tests/e2e/lib.sh"
+source "$here/../tests/e2e/hid_helpers.sh"
+source "$here/../tests/e2e/program_helpers.sh"
+interactive=${1:-0}
+
+say() { printf '\n== %s\n' "$*"; }
+
+kbsim status
+((rc == 0)) || kbsim_serve
+if ((interactive)); then
+  say "Zentaric.exe runs on $DISPLAY; end it from its tray icon's menu (Exit)"
+  e2e_start Zentaric.exe
+  PROGRAM_PID=$E2E_LAST_PID
+  rc=0
+  wait "$PROGRAM_PID" || rc=$?
+  say "Zentaric.exe ended with exit code $rc"
+  exit 0
+fi
+
+say "a profile made with zpf: G1 types \"hi\", Q becomes B, W is Volume Up"
+program_reset
+profile_from_json '{
+  "assignments": [
+    {"index": 256, "type": 4, "aux": 1, "value": 1},
+    {"index": 16, "type": 2, "aux": 0, "value": 48},
+    {"index": 17, "type": 7, "aux": 0, "value": 6}
+  ],
+  "macros": [
+    {"id": 1, "name": "hi", "play_mode": 0, "actions": [
+      {"delay": 30, "code": 35, "transition": 0},
+      {"delay": 30, "code": 35, "transition": 1},
+      {"delay": 30, "code": 23, "transition": 0},
+      {"delay": 0, "code": 23, "transition": 1}
+    ]}
+  ]
+}'
+run zpf.exe dump "$(e2e_winpath "$PROFILE_FOLDER/\$Profile1")"
+cat "$out"
+
+say "Zentaric.exe /Start: in the tray; opened from its menu"
+program_start /Start
+kbsim status
+cat "$out"
+win command 32771
+_shown() { [[ $(main_field visible) == 1 ]]; }
+e2e_wait_until 30 _shown || e2e_fail "the window did not open"
+
+say "G1 pressed on the simulated keyboard, Q and W typed into a receiving window"
+log=$ZENTARIC_E2E_WORK/keylog.log
+e2e_keylog_start "$log" >/dev/null
+send press G1
+send release
+_two_keys() { (($(e2e_log_events "$log" '^WM_KEYUP' | wc -l) >= 2)); }
+e2e_wait_until 30 _two_keys || e2e_fail "the macro did not arrive"
+_q_is_b() { e2e_key 24; sleep 0.3; e2e_log_events "$log" '^WM_KEYDOWN vk=0x42' | grep -q .; }
+e2e_wait_until 30 _q_is_b || e2e_fail "Q never arrived as B"
+e2e_key 25
+sleep 1
+echo "what keylog received (virtual key, scan code; extra= is the tag of injected input):"
+e2e_log_events "$log" '^WM_(KEY(DOWN|UP)|CHAR)'
+
+say "the main window"
+e2e_stop "$E2E_KEYLOG_PID"  # the receiving window sat on top of it
+win command 32771
+sleep 1
+shot=$(screenshot main-window)
+echo "screenshot: $shot"
+
+say "Zentaric.exe /Kill"
+program_kill
+kbsim status
+head -n 1 "$out"
+kbsim log
+echo "kbsim's last mode request:"
+grep ' tag=53544154 ' "$out" | tail -n 1

@@ -1,0 +1,144 @@
+// The main window: the skinned picture of the keyboard, its start-up steps,
+// its commands and messages, the tray icon and the way out.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/hot_key_toggle.h"
+#include "app/program_paths.h"
+#include "app/session_suspension.h"
+#include "app/tray_icons.h"
+#include "app/win/about_dialog.h"
+#include "app/win/program_core.h"
+#include "model/key_tables.h"
+#include "ports/file_chooser.h"
+#include "ports/profile_ui.h"
+#include "skin/win/base_dialog.h"
+#include "skin/win/face_canvas.h"
+#include "skin/win/png_button.h"
+#include "ui/win/gdi_handles.h"
+#include "ui/win/tray_icon.h"
+
+namespace zentaric {
+
+// "0" shows F1 to F4 on the picture, "1" the D1 to D6 keys the keyboard offers instead.
+inline constexpr std::u16string_view kFlipSetting = u"Flip";
+
+class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi {
+ public:
+  CLumbra_QR7Dlg(const ProgramPaths& paths, ProgramCore& core, FaceSets& faces, UniqueHandle& instanceMutex,
+                 bool startHidden);
+  ~CLumbra_QR7Dlg() override;
+
+  // The Exit command: hidden, everything undone in order, the modal loop ended.
+  void Exit();
+
+  void SetUnappliedChanges(bool unapplied);
+  bool HasUnappliedChanges() const { return unappliedChanges_; }
+  void RefreshFlipView();
+  void MarkActiveProfileButton();
+
+ protected:
+  BOOL OnInitDialog() override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCommand(UINT id, UINT code, HWND control) override;
+  bool OnNcPaint(HRGN region) override;
+  bool OnPaint() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  // ---- start-up (main_window.cpp)
+  bool StartUp();
+  void OnInitMessage();
+  void RunHotKeyThread(std::stop_token stop);
+
+  // ---- controls (main_window_controls.cpp)
+  bool LoadFaces();
+  void SetUpControls();
+  FaceLook Look(int normal, int hover, int pressed, int disabled, int checked, bool second = false) const;
+  CPngButton& Button(int id);
+  void PlaceButton(int id, std::u16string_view key, const FaceLook& look);
+  void SetUpButtonObjects();
+  void DescribeKeyButton(int keyRow, const KeyAssignment& record, std::span<const MacroRecord> macros);
+  void DescribeGKeyButton(int g, const KeyAssignment& record, std::span<const MacroRecord> macros);
+  void ShowBankLook(int bank);
+  void SetGKeyCaption(int g, const wchar_t* caption);
+  void RefreshGKeyChecks();
+  void DrawArrow(int flipButton, bool normalDrawn);
+  bool FlipSetting();
+
+  // ---- commands (main_window_commands.cpp)
+  bool Apply();
+  void RestoreDefaults();
+  void SelectProfileButton(int profile);
+  void ToggleFlip();
+  void ShowButtonMenu();
+  void ShowProfileMenuAtCursor();
+  void ShowAbout();
+  void OpenHelp();
+  void OpenLink();
+  void Open();
+  void Hide();
+  void Import();
+  void Export();
+  void OnSessionChange(WPARAM code);
+  void OnTimeChange();
+
+  // ---- tray (main_window_tray.cpp)
+  void CreateTrayIcon();
+  void OnTrayMouse(ui::TrayMouse mouse);
+  void SetTrayIcon(int icon);
+  void ShowTrayIcon(std::optional<int> icon);
+
+  // ---- shutdown (main_window_shutdown.cpp)
+  void ShutdownApplication();
+
+  // ---- ProfileUi, on this thread only
+  void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord> macros) override;
+  void StateApplied() override { SetUnappliedChanges(false); }
+  bool IsCompositeEditorOpen() override { return core_.link.editorButton.load() != 0; }
+  bool MainWindowHasUnappliedChanges() override { return unappliedChanges_; }
+  bool ProfileDialogHasUnappliedChanges() override { return false; }
+  void SendApplyCommand() override;
+  bool IsProfileDialogOpen() override { return false; }
+  void CheckProfileDialogRow(int) override {}
+  void SetProfileButton(std::u16string_view caption, std::u16string_view tooltip) override;
+  void FillProfileMenu(const ProfileMenu& menu, bool create) override;
+
+  const ProgramPaths& paths_;
+  ProgramCore& core_;
+  FaceSets& faces_;
+  UniqueHandle& instanceMutex_;
+  ProfileStore* store_ = nullptr;
+  bool startHidden_;
+  bool unappliedChanges_ = false;
+  bool exiting_ = false;
+  std::atomic<bool> mayShow_{false};  // shown on purpose once: frame paints no longer hide it
+  ui::UniqueIcon icon_;
+  ui::UniqueIcon smallIcon_;
+  std::wstring link_;
+
+  std::map<int, std::unique_ptr<CPngButton>> buttons_;
+  const FaceSet* main_ = nullptr;
+  const FaceSet* main2_ = nullptr;
+  const FaceSet* arrow_ = nullptr;
+
+  ui::UniqueMenu profileMenu_;
+  ui::UniqueHook keyFilter_;
+  ui::CTrayIcon tray_;
+  TrayIcons trayIcons_;
+  SessionSuspension session_;
+  std::unique_ptr<AboutDialog> about_;
+  std::unique_ptr<FileChooser> chooser_;
+  UINT taskbarCreated_ = 0;
+};
+
+}  // namespace zentaric

@@ -1,0 +1,219 @@
+// What the main window's buttons, menus and messages do.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "resources/resource.h"
+#include "app/win/main_window.h"
+#include "app/win/main_window_messages.h"
+#include "model/key_code.h"
+#include "platform/win_file_chooser.h"
+#include "platform/win_text.h"
+#include "profiles/decimal_setting.h"
+
+namespace zentaric {
+
+namespace {
+
+constexpr std::u16string_view kStopMacroQuestion = u"the macro is playing on, really need to stop?? ";
+constexpr std::u16string_view kRestoreDefaultsQuestion = u"Do you want to restore the default settings?";
+
+constexpr UINT kFirstProfileMenuCommand = 9000;
+constexpr UINT kLastProfileMenuCommand = 9200;
+
+// The maker link comes from a skin file or a setting: open it only as a web
+// address, never as a program or a document of the machine.
+bool IsWebAddress(const std::wstring& link) {
+  const auto startsWith = [&](std::wstring_view prefix) {
+    return link.size() > prefix.size() && ::CompareStringOrdinal(link.c_str(), static_cast<int>(prefix.size()),
+                                                                  prefix.data(), static_cast<int>(prefix.size()),
+                                                                  TRUE) == CSTR_EQUAL;
+  };
+  return startsWith(L"https://") || startsWith(L"http://");
+}
+
+}  // namespace
+
+bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
+  if (id >= kFirstProfileMenuCommand && id <= kLastProfileMenuCommand) {
+    store_->SwitchProfile(static_cast<ProfileNumber>(id) - static_cast<ProfileNumber>(kFirstProfileMenuCommand + 1));
+    return true;
+  }
+  for (const PhysicalKey& key : PhysicalKeyTable) {
+    if (key.buttonId == id) return true;  // the key editor opens here once it exists
+  }
+  for (std::uint16_t gKey : GKeyButtonIds) {
+    if (gKey == id) return true;
+  }
+  switch (id) {
+    case IDC_MAIN_MACRO:     // the key editor's macro-only form, once it exists
+    case IDC_MAIN_PROFILES:  // the profile dialog, once it exists
+      return true;
+    case IDC_MAIN_APPLY: Apply(); return true;
+    case IDC_MAIN_CLOSE:
+    case ID_MENU_CLOSE: Hide(); return true;
+    case IDC_MAIN_MINIMIZE: ::PostMessageW(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); return true;
+    case IDC_MAIN_HELP: OpenHelp(); return true;
+    case IDC_MAIN_LINK: OpenLink(); return true;
+    case IDC_MAIN_PROFILE1:
+    case IDC_MAIN_PROFILE2:
+    case IDC_MAIN_PROFILE3: SelectProfileButton(static_cast<int>(id - IDC_MAIN_PROFILE1)); return true;
+    case IDC_MAIN_DEFAULT: RestoreDefaults(); return true;
+    case IDC_MAIN_FLIP1:
+    case IDC_MAIN_FLIP2: ToggleFlip(); return true;
+    case IDC_MAIN_DYNAMIC_MENU: ShowProfileMenuAtCursor(); return true;
+    case IDC_MAIN_MENU: ShowButtonMenu(); return true;
+    case ID_MENU_IMPORT: Import(); return true;
+    case ID_MENU_EXPORT: Export(); return true;
+    case ID_MENU_ABOUT: ShowAbout(); return true;
+    case ID_MENU_OPEN: Open(); return true;
+    case ID_MENU_STOP_MACRO: core_.StopMacro(); return true;
+    case ID_MENU_EXIT: Exit(); return true;
+    case IDC_MAIN_TEST:
+    case IDC_MAIN_LOCK_AB:
+    case IDC_MAIN_SPARE:
+    case IDC_MAIN_D1: case IDC_MAIN_D2: case IDC_MAIN_D3: case IDC_MAIN_D4: case IDC_MAIN_D5: case IDC_MAIN_D6:
+      return true;
+    default:
+      return CBaseDialog::OnCommand(id, code, control);
+  }
+}
+
+void CLumbra_QR7Dlg::OnOK() {
+  Apply();  // hidden also when Apply stopped at its question
+  Hide();
+}
+
+void CLumbra_QR7Dlg::OnCancel() { Hide(); }
+
+void CLumbra_QR7Dlg::SetUnappliedChanges(bool unapplied) {
+  unappliedChanges_ = unapplied;
+  if (HWND apply = Item(IDC_MAIN_APPLY)) ::EnableWindow(apply, unapplied ? TRUE : FALSE);
+}
+
+bool CLumbra_QR7Dlg::Apply() {
+  if (core_.player->IsMacroPlaying()) {
+    if (core_.prompt.Show(kStopMacroQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return false;
+    core_.StopMacro();
+  }
+  {
+    const WorkingGuard held = core_.profiles.LockWorking();
+    store_->SaveActiveProfile(held);
+    store_->ActivateWorkingProfile(held);
+  }
+  SetUnappliedChanges(false);
+  return true;
+}
+
+void CLumbra_QR7Dlg::SendApplyCommand() { Apply(); }
+
+void CLumbra_QR7Dlg::RestoreDefaults() {
+  if (core_.prompt.Show(kRestoreDefaultsQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return;
+  {
+    const WorkingGuard held = core_.profiles.LockWorking();
+    WorkingProfile& working = held.Working();
+    if (working.block) {
+      // Only the live bank's G-keys; the other bank, the texts and the
+      // macros stay as they are.
+      const int bank = core_.bank.Bank();
+      for (int g = 0; g < kGKeyCount; ++g) {
+        working.block->SetRecord(GKeySlot(g, bank), KeyAssignment{});
+        DescribeGKeyButton(g, KeyAssignment{}, working.macros);
+      }
+      for (int k = 0; k < kPhysicalKeyCount; ++k) {
+        working.block->SetRecord(KeyIndexFromCode(PhysicalKeyTable[k].code), KeyAssignment{});
+        DescribeKeyButton(k, KeyAssignment{}, working.macros);
+      }
+    }
+  }
+  SetUnappliedChanges(true);
+}
+
+void CLumbra_QR7Dlg::SelectProfileButton(int profile) {
+  if (store_->GetActiveProfile() == profile) return;
+  if (store_->SwitchProfile(profile) == ProfileStore::SwitchResult::Refused) return;
+  for (int n = 0; n < 3; ++n) Button(IDC_MAIN_PROFILE1 + n).SetChecked(n == profile);
+}
+
+void CLumbra_QR7Dlg::ToggleFlip() {
+  WriteIntSetting(core_.settings, kProfilesSection, kFlipSetting, FlipSetting() ? 0 : 1);
+  RefreshFlipView();
+}
+
+void CLumbra_QR7Dlg::ShowButtonMenu() {
+  ui::UniqueMenu menu(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_BUTTON_MENU)));
+  if (!menu) return;
+  HMENU popup = ::GetSubMenu(menu.get(), 0);
+  POINT at{};
+  ::GetCursorPos(&at);
+  if (popup) ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
+}
+
+void CLumbra_QR7Dlg::ShowProfileMenuAtCursor() {
+  if (!profileMenu_) return;
+  POINT at{};
+  ::GetCursorPos(&at);
+  ::SetForegroundWindow(hwnd_);
+  ::TrackPopupMenu(profileMenu_.get(), TPM_LEFTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
+}
+
+void CLumbra_QR7Dlg::ShowAbout() {
+  if (about_ && about_->Exists()) return;  // one at a time
+  about_ = std::make_unique<AboutDialog>(hwnd_, link_, [this] { OpenHelp(); });
+  about_->Create();
+}
+
+void CLumbra_QR7Dlg::OpenHelp() {
+  const std::wstring folder = Wide(paths_.helpFolder);
+  const std::wstring page = folder + L"index.html";
+  ::ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
+}
+
+void CLumbra_QR7Dlg::OpenLink() {
+  if (!IsWebAddress(link_)) return;
+  ::ShellExecuteW(nullptr, L"open", link_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CLumbra_QR7Dlg::Open() {
+  mayShow_.store(true);
+  const LONG_PTR ex = ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, (ex & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW);
+  ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+  ::SetForegroundWindow(hwnd_);
+}
+
+void CLumbra_QR7Dlg::Hide() { ::ShowWindow(hwnd_, SW_HIDE); }
+
+void CLumbra_QR7Dlg::Import() {
+  if (!chooser_) chooser_ = std::make_unique<WinFileChooser>(hwnd_);
+  store_->ImportProfile(*chooser_);
+}
+
+void CLumbra_QR7Dlg::Export() {
+  if (!chooser_) chooser_ = std::make_unique<WinFileChooser>(hwnd_);
+  store_->ExportProfile(*chooser_);
+}
+
+void CLumbra_QR7Dlg::OnSessionChange(WPARAM code) {
+  switch (session_.OnSessionChange(static_cast<std::uint32_t>(code))) {
+    case SessionSuspension::Action::ClearKeyTable:
+      core_.ClearKeyboardConfig();
+      break;
+    case SessionSuspension::Action::SendKeyTable: {
+      const SnapshotGuard held = core_.profiles.LockSnapshot();
+      if (const auto records = held.Records()) core_.driver->SendKeyboardConfig(*records);
+      break;
+    }
+    case SessionSuspension::Action::None:
+      break;
+  }
+}
+
+void CLumbra_QR7Dlg::OnTimeChange() {
+  core_.hid->SendLightState(core_.bank.LightState());
+  core_.hid->SendModeRequest(1);
+  Apply();
+}
+
+}  // namespace zentaric

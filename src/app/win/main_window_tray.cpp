@@ -1,0 +1,50 @@
+// The main window's tray icon: made once the window runs, its menus, and the
+// icon that tells the driver's state and a playing macro.
+#include "resources/resource.h"
+#include "app/win/main_window.h"
+#include "app/win/main_window_messages.h"
+
+namespace zentaric {
+
+namespace {
+
+constexpr wchar_t kTrayTooltip[] = L"BRISKO7 RV60 Gaming Keyboard";
+
+}  // namespace
+
+void CLumbra_QR7Dlg::CreateTrayIcon() {
+  tray_.SetMouseHandler([this](ui::TrayMouse mouse) { OnTrayMouse(mouse); });
+  // Refused (no shell tray): the window is still reached through a second
+  // start or Ctrl+Backspace.
+  tray_.Create(hwnd_, kTrayCallbackMessage, kTrayTooltip, smallIcon_.get(), kTrayIconId);
+  tray_.SetSingleClickCommand(IDC_MAIN_DYNAMIC_MENU);
+}
+
+void CLumbra_QR7Dlg::OnTrayMouse(ui::TrayMouse mouse) {
+  ui::UniqueMenu menu(::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
+  if (!menu) return;
+  HMENU popup = ::GetSubMenu(menu.get(), 0);
+  if (!popup) return;
+  switch (mouse) {
+    case ui::TrayMouse::RightButtonUp: {
+      ::SetMenuDefaultItem(popup, 0, TRUE);
+      POINT at{};
+      ::GetCursorPos(&at);
+      // Without this the menu stays open when the user clicks elsewhere.
+      ::SetForegroundWindow(hwnd_);
+      ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
+      ::PostMessageW(hwnd_, WM_NULL, 0, 0);
+      break;
+    }
+    case ui::TrayMouse::DoubleClick:
+      ::SetForegroundWindow(hwnd_);
+      ::SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(popup, 0), 0), 0);
+      break;
+  }
+}
+
+void CLumbra_QR7Dlg::ShowTrayIcon(std::optional<int> icon) {
+  if (icon && tray_.IsShown()) tray_.SetIcon(static_cast<UINT>(*icon));
+}
+
+}  // namespace zentaric

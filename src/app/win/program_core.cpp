@@ -1,0 +1,121 @@
+#include "app/win/program_core.h"
+
+#include <utility>
+
+#include "platform/win_text.h"
+
+namespace zentaric {
+
+namespace {
+
+std::wstring WideOf(const std::u16string& text) { return Wide(text); }
+
+}  // namespace
+
+ProgramCore::ProgramCore(const ProgramPaths& paths)
+    : loader(std::filesystem::path(WideOf(paths.programFolder))),
+      driverView(link, WideOf(paths.driverScript), WideOf(paths.driverScriptFolder)) {}
+
+ProgramCore::~ProgramCore() {
+  // Threads first: they use everything below.
+  keyEventThread_ = {};
+  hotKeyThread_ = {};
+  driverCheckThread_ = {};
+  attachThread_ = {};
+  gKeyRegistration.reset();
+  if (player) player->ShutdownMacroPlayer();
+}
+
+bool ProgramCore::BindOutsideLibraries() {
+  const BindResult bound = zentaric::BindOutsideLibraries(loader, libraries);
+  if (!bound.Ok()) return false;
+  hidService.emplace(libraries.parvex);
+  virtualInput.emplace(libraries.qbxhid);
+  utility.emplace(libraries.tollic);
+  hid.emplace(*hidService, &DispatcherHidCallback);
+
+  kernelDriver_ = std::make_unique<WinDriverTransport>();
+  userModeFilter_ = std::make_unique<UserModeFilterTransport>(loader);
+  driverTransport_ = std::make_unique<DriverTransportChain>(*kernelDriver_, *userModeFilter_);
+  driver.emplace(*driverTransport_, *virtualInput, [this] { keyDown.Clear(); });
+  sender.emplace(*virtualInput, *utility, *driver);
+  player.emplace(profiles, *sender, trayView, [this] { driver->OpenDriverDevice(); }, waits, faults);
+  runner.emplace(profiles, *player, *sender);
+  gKeys.emplace(*runner, bank, *hid, prompt, engineView, faults);
+  gKeyRegistration.emplace(*gKeys);
+  keyLoop.emplace(*runner, keyDown, *driver, profiles, waits, faults);
+  return true;
+}
+
+void ProgramCore::StartKeyboardSide() {
+  bank.Reset();
+  hid->SendLightState(bank.LightState());
+  hid->SendModeRequest(1);
+  hid->StartReportRead();
+}
+
+ProfileStore& ProgramCore::MakeProfileStore(ProfileUi& ui) {
+  store.emplace(settings, folder, files, prompt, profiles, *driver, *player, ui);
+  return *store;
+}
+
+bool ProgramCore::StartThreads(std::function<void(std::stop_token)> hotKeyBody) {
+  if (!player->Start()) return false;
+  attachThread_ = waits.StartWorker(
+      [this](std::stop_token stop) { AttachWatchThread(*driver, waits, driverView, faults, stop); },
+      WorkerPriority::Normal);
+  driverCheckThread_ = waits.StartWorker(
+      [this](std::stop_token stop) {
+        DriverCheckThread([this] { return hid->CountKeyboards(); }, driverView, waits, faults, stop);
+      },
+      WorkerPriority::Normal);
+  hotKeyThread_ = waits.StartWorker(std::move(hotKeyBody), WorkerPriority::Normal);
+  keyEventThread_ = waits.StartWorker([this](std::stop_token stop) { keyLoop->KeyEventThread(stop); },
+                                      WorkerPriority::KeyPath);
+  return true;
+}
+
+void ProgramCore::StopMacro() {
+  if (player) player->StopMacro();
+}
+
+void ProgramCore::ShutdownMacroPlayer() {
+  if (player) player->ShutdownMacroPlayer();
+}
+
+bool ProgramCore::ClearKeyboardConfig() { return driver && driver->ClearKeyboardConfig(); }
+
+// A stop wakes the thread's wait; it never holds the snapshot lock while it
+// waits, so joining it leaves no lock owned.
+void ProgramCore::StopKeyEventThread() { keyEventThread_ = {}; }
+
+void ProgramCore::StopWatchThreads() {
+  attachThread_ = {};
+  hotKeyThread_ = {};
+  // Asked only: it may sit in its driver message box, which only the user
+  // closes. It reads nothing that shutdown frees, and ends with the process.
+  driverCheckThread_.request_stop();
+}
+
+void ProgramCore::CloseKeyEvents() {
+  if (driver) driver->CloseKeyEvents(waits);
+}
+
+void ProgramCore::SendStandaloneMode() {
+  if (hid) hid->SendModeRequest(0);
+}
+
+// The HID service's callback answers 1 and touches nothing from here on; the
+// consumer read itself stays, as the library wants it until the process ends.
+void ProgramCore::ForgetGKeyReports() { gKeyRegistration.reset(); }
+
+void ProgramCore::FreeProfiles() {
+  {
+    const WorkingGuard held = profiles.LockWorking();
+    if (store) store->ClearWorkingProfile(held);
+  }
+  SnapshotGuard held = profiles.LockSnapshot();
+  held.MutableSnapshot() = ActiveSnapshot{};
+}
+
+}  // namespace zentaric

@@ -1,0 +1,58 @@
+#include "platform/win_file_chooser.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "platform/win_text.h"
+#include "profiles/profile_file_filter.h"
+
+namespace zentaric {
+namespace {
+
+// Room for the longest path Windows hands out (32767 characters and the
+// NUL); the dialogs fail rather than cut a longer one short.
+constexpr DWORD kPathChars = 32768;
+
+enum class Purpose { Open, Save };
+
+std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose) {
+  try {
+    const std::wstring filter = Wide(FilterFromPipes(kProfileFileFilterPipes));
+    const std::wstring extension = Wide(kProfileFileExtension);
+    std::wstring file(kPathChars, L'\0');
+    const std::wstring initial = Wide(kProfileFileInitialName);
+    std::copy(initial.begin(), initial.end(), file.begin());
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = kPathChars;
+    dialog.lpstrDefExt = extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    dialog.Flags |= purpose == Purpose::Open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
+
+    // FALSE both when the user cancels and when the dialog fails (a path too
+    // long for the buffer, no memory): either way nothing was chosen.
+    const BOOL chosen = purpose == Purpose::Open ? ::GetOpenFileNameW(&dialog) : ::GetSaveFileNameW(&dialog);
+    if (!chosen) return std::nullopt;
+    if (const auto end = file.find(L'\0'); end != std::wstring::npos) file.resize(end);
+    if (file.empty()) return std::nullopt;
+    return std::filesystem::path(file);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // no dialog shown
+  }
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToOpen() { return Choose(owner_, Purpose::Open); }
+
+std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToSave() { return Choose(owner_, Purpose::Save); }
+
+}  // namespace zentaric

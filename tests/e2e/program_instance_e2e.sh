@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# One program at a time: "/Start" stays in the tray, a plain second start
+# brings the first one's window up and ends, "/kill" (any case) ends the
+# running one, Ctrl+Backspace shows and hides the window once per press, and
+# the keyboard is software-controlled exactly while the program runs.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+
+program_reset
+kbsim_serve
+
+# Nothing runs: /Kill ends at once, quietly.
+run Zentaric.exe /Kill
+((rc == 0)) || e2e_fail "/Kill with nothing running exited with $rc"
+run winprobe.exe main
+((rc == 1)) || e2e_fail "/Kill with nothing running left a window: $(cat "$out")"
+
+program_start /Start
+expect_status 'mode: software-controlled' "start-up"
+expect_status 'light: 05 02' "start-up"
+[[ $(main_field visible) == 0 ]] || e2e_fail "/Start showed the window"
+win main
+[[ $(sed -n 's/.* title=//p' "$out" | tr -d '\r') == "Gaming keyboard setting" ]] || e2e_fail "the main window: $(cat "$out")"
+
+# The tray's menu opens (its items are the menu resource's, which the
+# resource tests check; a screenshot of it is kept by program_window).
+win tray rbuttonup
+_menu_open() { run winprobe.exe menu && ((rc == 0)); }
+e2e_wait_until 20 _menu_open || e2e_fail "right-clicking the tray icon showed no menu"
+win close-menu
+_menu_closed() { run winprobe.exe menu; ((rc == 1)); }
+e2e_wait_until 20 _menu_closed || e2e_fail "the tray menu did not close"
+
+# A plain second start opens the first one's window, with a taskbar button.
+first=$PROGRAM_PID
+run Zentaric.exe
+((rc == 0)) || e2e_fail "the second start exited with $rc"
+_shown() { [[ $(main_field visible) == 1 ]]; }
+e2e_wait_until 20 _shown || e2e_fail "the second start did not bring the window up"
+[[ $(main_field appwindow) == 1 && $(main_field toolwindow) == 0 ]] || e2e_fail "the opened window: $(cat "$out")"
+kill -0 "$first" || e2e_fail "the first instance ended"
+
+# Ctrl+Backspace toggles, once per press, from whichever window has the keys.
+KEYLOG=$E2E_WORK/keylog.log
+e2e_keylog_start "$KEYLOG" >/dev/null
+_hidden() { [[ $(main_field visible) == 0 ]]; }
+xdotool keydown 37 && xdotool key 22 && xdotool keyup 37  # Ctrl, Backspace
+e2e_wait_until 20 _hidden || e2e_fail "Ctrl+Backspace did not hide the window"
+xdotool keydown 37 keydown 22
+e2e_wait_until 20 _shown || e2e_fail "Ctrl+Backspace did not show the window"
+sleep 0.5  # held: many polls of the hot-key thread
+xdotool keyup 22 keyup 37
+[[ $(main_field visible) == 1 ]] || e2e_fail "holding Ctrl+Backspace toggled more than once"
+
+# "/kill" in any case ends it; the keyboard is stand-alone again.
+run Zentaric.exe /kill
+((rc == 0)) || e2e_fail "/kill exited with $rc"
+PROGRAM_PID=$first
+program_gone 60 || e2e_fail "/kill did not end the running instance"
+expect_status 'mode: stand-alone' "after /kill"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A locked session gets every key unchanged (the driver's table is cleared
+# once; a second lock changes nothing) and unlocking sends the table again.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+
+program_reset
+profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
+kbsim_serve
+program_start /Start
+log=$E2E_WORK/keylog.log
+e2e_keylog_start "$log" >/dev/null
+keys='^WM_KEYDOWN'
+
+# What a press of Q arrives as, once the program had time to act.
+q_arrives_as() {
+  local vk=$1
+  _q_as() {
+    : >"$log"
+    e2e_key 24
+    sleep 0.3
+    e2e_log_events "$log" "$keys" | grep -q "vk=$vk "
+  }
+  e2e_wait_until 30 _q_as
+}
+session() { win post 0x2B1 "$1" 0; }  # WM_WTSSESSION_CHANGE
+
+q_arrives_as 0x42 || e2e_fail "Q never arrived as B"
+session 7  # locked
+q_arrives_as 0x51 || e2e_fail "Q is still B while the session is locked"
+session 7  # locked again: nothing
+session 1  # console connected: not the reason of the suspension
+q_arrives_as 0x51 || e2e_fail "a console connect sent the table during a lock"
+session 8  # unlocked
+q_arrives_as 0x42 || e2e_fail "Q is not B again after the unlock"
+
+program_kill

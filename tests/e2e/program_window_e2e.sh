@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The main window's own work: the default restore clears only the live
+# bank's G-keys and enables Apply, Apply writes the profile file, Flip is a
+# setting that swaps F1-F4 for D1-D6, a damaged import changes nothing,
+# export then import gives the same bytes. Screenshots of the window, the
+# tray menu and the About window are kept for people to look at.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+
+program_reset
+# A remapped to B, G1 a macro in bank A (slot 256), G1 V+ in bank B (slot 265).
+profile_from_json '{
+  "assignments": [
+    {"index": 30, "type": 2, "aux": 0, "value": 48},
+    {"index": 44, "type": 7, "aux": 0, "value": 7},
+    {"index": 256, "type": 4, "aux": 1, "value": 1},
+    {"index": 265, "type": 7, "aux": 4865, "value": 6}
+  ],
+  "macros": [
+    {"id": 1, "name": "a", "play_mode": 0, "actions": [
+      {"delay": 20, "code": 30, "transition": 0},
+      {"delay": 0, "code": 30, "transition": 1}
+    ]}
+  ]
+}'
+profile=$PROFILE_FOLDER/\$Profile1
+cp "$profile" "$E2E_WORK/before.zpf"
+kbsim_serve
+program_start
+_shown() { [[ $(main_field visible) == 1 ]]; }
+e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+
+# Assigned keys are checked; Apply starts disabled.
+[[ $(item_field 1058 checked) == 1 ]] || e2e_fail "A (assigned) is not checked: $(cat "$out")"
+[[ $(item_field 1075 checked) == 0 ]] || e2e_fail "B (not assigned) is checked: $(cat "$out")"
+[[ $(item_field 1006 enabled) == 0 ]] || e2e_fail "Apply is enabled at start: $(cat "$out")"
+
+# Bank B, a key hovered: the picture people look at.
+send light-key
+expect_status 'light: 05 03' "bank B"
+_caption_b1() { [[ $(item_field 1000 text | tr -d '\r') == B1 ]]; }
+e2e_wait_until 20 _caption_b1 || e2e_fail "G1 never showed B1"
+wid=$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')
+read -r x y w h < <(item_field 1073 rect | tr ',' ' ')
+e2e_pointer_to "$wid" $((x + w / 2)) $((y + h / 2))
+sleep 0.5  # the hover look comes from the button's own hover timer
+screenshot main-window-bank-b >/dev/null
+
+# The default restore, in bank B, answered Yes.
+win command 1138
+_box() { run winprobe.exe msgbox && ((rc == 0)); }
+e2e_wait_until 20 _box || e2e_fail "the default restore asked nothing"
+grep -q 'text=Do you want to restore the default settings?' "$out" || e2e_fail "the question: $(cat "$out")"
+win answer 6
+_apply_on() { [[ $(item_field 1006 enabled) == 1 ]]; }
+e2e_wait_until 20 _apply_on || e2e_fail "Apply did not become enabled"
+[[ $(item_field 1058 checked) == 0 ]] || e2e_fail "A is still checked after the restore"
+cmp -s "$profile" "$E2E_WORK/before.zpf" || e2e_fail "the restore wrote the file before Apply"
+
+# Apply writes the file: bank B's G1 and the keys are cleared, bank A's G1 stays.
+win command 1006
+_apply_off() { [[ $(item_field 1006 enabled) == 0 ]]; }
+e2e_wait_until 20 _apply_off || e2e_fail "Apply stayed enabled"
+_written() { ! cmp -s "$profile" "$E2E_WORK/before.zpf"; }
+e2e_wait_until 20 _written || e2e_fail "Apply did not write the profile"
+run zpf.exe dump --json "$(e2e_winpath "$profile")"
+((rc == 0)) || e2e_fail "zpf could not read the applied profile: $(cat "$out")"
+grep -q '"index": 256, "type": 4' "$out" || e2e_fail "bank A's G1 was cleared: $(cat "$out")"
+! grep -qE '"index": (30|44),' "$out" || e2e_fail "the restore left key records: $(cat "$out")"
+# Bank B's G-keys are zeroed whole, their G-key codes too.
+for slot in 265 269 273; do
+  grep -q "\"index\": $slot, \"type\": 0, \"aux\": 0, \"value\": 0" "$out" || e2e_fail "slot $slot: $(cat "$out")"
+done
+
+# Flip: the setting, and which top-row keys the picture offers.
+win command 1130
+_flipped() { [[ $(item_field 1010 enabled) == 0 && $(item_field 1016 enabled) == 1 ]]; }
+e2e_wait_until 20 _flipped || e2e_fail "Flip did not swap F1 for D1"
+reg=$WINE_ROOT/prefix/drive_c/windows/system32/reg.exe
+e2e_run "$reg" query 'HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES' /v Flip || e2e_fail "no Flip value"
+grep -qE 'Flip +REG_SZ +1' "$E2E_LAST_OUT" || e2e_fail "Flip is not \"1\": $(cat "$E2E_LAST_OUT")"
+win command 1131
+_unflipped() { [[ $(item_field 1010 enabled) == 1 && $(item_field 1016 enabled) == 0 ]]; }
+e2e_wait_until 20 _unflipped || e2e_fail "Flip did not swap back"
+
+# A file dialog of the program: the name typed, OK pressed.
+choose_file() {
+  local command=$1 path=$2
+  win command "$command"
+  e2e_wait_until 20 _box || e2e_fail "no file dialog for command $command"
+  win set-text 0x47c "$(e2e_winpath "$path")"  # the file name box
+  win answer 1
+}
+
+# A damaged file: the message, and nothing changes.
+cp "$profile" "$E2E_WORK/applied.zpf"
+head -c 20000 /dev/urandom >"$E2E_WORK/damaged.zpf"
+choose_file 32776 "$E2E_WORK/damaged.zpf"
+# Its header fails first, with the path; then the import gives up.
+_header_message() { run winprobe.exe msgbox && grep -q 'text=文件格式错误，恢复为默认值: ' "$out"; }
+e2e_wait_until 20 _header_message || e2e_fail "no header format message: $(cat "$out")"
+win answer 1
+_import_failed() { run winprobe.exe msgbox && grep -q 'text=File format error, import failed! ' "$out"; }
+e2e_wait_until 20 _import_failed || e2e_fail "no import failure message: $(cat "$out")"
+win answer 1
+cmp -s "$profile" "$E2E_WORK/applied.zpf" || e2e_fail "a damaged import changed the profile"
+
+# Export, import, export: the same bytes.
+choose_file 32777 "$E2E_WORK/export1.zpf"
+e2e_wait_until 20 test -s "$E2E_WORK/export1.zpf" || e2e_fail "export wrote nothing"
+choose_file 32776 "$E2E_WORK/export1.zpf"
+_no_box() { ! _box; }
+e2e_wait_until 20 _no_box || e2e_fail "importing the export asked something: $(cat "$out")"
+choose_file 32777 "$E2E_WORK/export2.zpf"
+e2e_wait_until 20 test -s "$E2E_WORK/export2.zpf" || e2e_fail "the second export wrote nothing"
+cmp "$E2E_WORK/export1.zpf" "$E2E_WORK/export2.zpf" || e2e_fail "export, import, export changed the bytes"
+
+# The tray menu and the About window, for people to look at.
+win tray rbuttonup
+_menu_open() { run winprobe.exe menu && ((rc == 0)); }
+e2e_wait_until 20 _menu_open || e2e_fail "no tray menu"
+screenshot tray-menu >/dev/null
+win close-menu
+win command 32773
+_about() { run winprobe.exe windows && grep -q 'title=About' "$out"; }
+e2e_wait_until 20 _about || e2e_fail "no About window"
+screenshot about-window >/dev/null
+win command 32773
+run winprobe.exe windows
+(($(grep -c 'title=About' "$out") == 1)) || e2e_fail "a second About window: $(cat "$out")"
+
+program_kill

@@ -1,0 +1,239 @@
+// winprobe: drives and reads the program's windows from outside, the way a
+// user's clicks would reach them, for the end-to-end tests.
+//
+//   winprobe main                    the main window: hwnd, pid, visible, toolwindow, appwindow, title
+//   winprobe wait-main SECS          wait until the main window exists (exit 1 on time-out)
+//   winprobe command ID              post WM_COMMAND (BN_CLICKED) of control or menu id ID to it
+//   winprobe post MSG WPARAM LPARAM  post a message to it (numbers in C notation)
+//   winprobe send MSG WPARAM LPARAM  send it, at most 10 s; prints the result
+//   winprobe item ID                 enabled, visible, checked (BM_GETCHECK), text, rect of control ID
+//   winprobe tray EVENT              the shell's callback: lbuttondown, lbuttondblclk, rbuttonup
+//   winprobe menu                    "open" when a popup menu is shown, then its items (text, id, default,
+//                                    checked) where the system lets another process read them
+//   winprobe close-menu              closes an open popup menu
+//   winprobe msgbox                  the open message box of the program: its text
+//   winprobe answer ID               presses button ID (1 OK, 2 Cancel, 6 Yes, 7 No) of that box
+//   winprobe controls                that dialog's controls: id, class, text
+//   winprobe set-text ID TEXT        sets the text of control ID of that dialog (a file name, say)
+//   winprobe windows                 the program's visible top-level windows: hwnd, class, title
+//
+// Exit code 0 on success, 1 when what was asked for is not there, 2 on usage.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr LONG_PTR kMainWindowTag = 0x4D41494E;
+constexpr UINT kTrayCallbackMessage = 0x6BD;
+constexpr WPARAM kTrayIconId = 140;
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t buffer[1024] = {};
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
+                             &length)) {
+    return {};
+  }
+  return buffer;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t buffer[256] = {};
+  ::GetClassNameW(window, buffer, 256);
+  return buffer;
+}
+
+HWND FindMain() {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag && ClassOf(w) == L"#32770") return w;
+  }
+  return nullptr;
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  return pid;
+}
+
+long long Number(const char* text) { return std::strtoll(text, nullptr, 0); }
+
+int Usage() {
+  std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
+             "       tray EVENT | menu | close-menu | msgbox | answer ID | windows\n",
+             stderr);
+  return 2;
+}
+
+HWND RequireMain() {
+  HWND main = FindMain();
+  if (!main) std::fputs("winprobe: no main window\n", stderr);
+  return main;
+}
+
+// A message box (or any dialog but the main window) of the main window's process.
+HWND FindDialogOfProgram(DWORD pid) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
+    if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
+    return w;
+  }
+  return nullptr;
+}
+
+HWND FindPopupMenu() {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (ClassOf(w) == L"#32768" && ::IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
+  const std::string& verb = args[0];
+
+  if (verb == "wait-main") {
+    if (args.size() != 2) return Usage();
+    const DWORD until = ::GetTickCount() + static_cast<DWORD>(Number(args[1].c_str()) * 1000);
+    while (!FindMain()) {
+      if (static_cast<LONG>(::GetTickCount() - until) > 0) return 1;
+      ::Sleep(50);
+    }
+    return 0;
+  }
+  if (verb == "windows") {
+    HWND main = RequireMain();
+    if (!main) return 1;
+    const DWORD pid = ProcessOf(main);
+    for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      if (ProcessOf(w) != pid || !::IsWindowVisible(w)) continue;
+      std::printf("hwnd=0x%llx class=%s title=%s\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)),
+                  Utf8(ClassOf(w)).c_str(), Utf8(TextOf(w)).c_str());
+    }
+    return 0;
+  }
+  if (verb == "menu" || verb == "close-menu") {
+    HWND popup = FindPopupMenu();
+    if (!popup) return 1;
+    if (verb == "close-menu") {
+      ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      return 0;
+    }
+    std::puts("open");
+    // Wine keeps menus in the owning process: the items may not be readable here.
+    HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+    if (!menu) return 0;
+    const UINT defaultItem = ::GetMenuDefaultItem(menu, TRUE, 0);
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+      wchar_t text[256] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+      const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      std::printf("item %d id=%u text=%s%s%s\n", i, ::GetMenuItemID(menu, i), Utf8(text).c_str(),
+                  static_cast<UINT>(i) == defaultItem ? " default" : "", (state & MF_CHECKED) ? " checked" : "");
+    }
+    return 0;
+  }
+
+  HWND main = RequireMain();
+  if (!main) return 1;
+  if (verb == "main") {
+    const LONG_PTR ex = ::GetWindowLongPtrW(main, GWL_EXSTYLE);
+    std::printf("hwnd=0x%llx pid=%lu visible=%d toolwindow=%d appwindow=%d title=%s\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(main)), ProcessOf(main),
+                ::IsWindowVisible(main) ? 1 : 0, (ex & WS_EX_TOOLWINDOW) ? 1 : 0, (ex & WS_EX_APPWINDOW) ? 1 : 0,
+                Utf8(TextOf(main)).c_str());
+    return 0;
+  }
+  if (verb == "command" && args.size() == 2) {
+    const int id = static_cast<int>(Number(args[1].c_str()));
+    return ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(main, id)))
+               ? 0
+               : 1;
+  }
+  if ((verb == "post" || verb == "send") && args.size() == 4) {
+    const UINT message = static_cast<UINT>(Number(args[1].c_str()));
+    const WPARAM w = static_cast<WPARAM>(Number(args[2].c_str()));
+    const LPARAM l = static_cast<LPARAM>(Number(args[3].c_str()));
+    if (verb == "post") return ::PostMessageW(main, message, w, l) ? 0 : 1;
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(main, message, w, l, SMTO_NORMAL, 10000, &result)) return 1;
+    std::printf("result=%llu\n", static_cast<unsigned long long>(result));
+    return 0;
+  }
+  if (verb == "item" && args.size() == 2) {
+    HWND item = ::GetDlgItem(main, static_cast<int>(Number(args[1].c_str())));
+    if (!item) return 1;
+    RECT r{};
+    ::GetWindowRect(item, &r);
+    ::MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+    DWORD_PTR checked = 0;
+    ::SendMessageTimeoutW(item, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &checked);
+    std::printf("enabled=%d visible=%d checked=%d rect=%ld,%ld,%ld,%ld text=%s\n", ::IsWindowEnabled(item) ? 1 : 0,
+                ::IsWindowVisible(item) ? 1 : 0, checked == BST_CHECKED ? 1 : 0, r.left, r.top, r.right - r.left,
+                r.bottom - r.top, Utf8(TextOf(item)).c_str());
+    return 0;
+  }
+  if (verb == "tray" && args.size() == 2) {
+    UINT mouse = 0;
+    if (args[1] == "lbuttondown") mouse = WM_LBUTTONDOWN;
+    if (args[1] == "lbuttondblclk") mouse = WM_LBUTTONDBLCLK;
+    if (args[1] == "rbuttonup") mouse = WM_RBUTTONUP;
+    if (!mouse) return Usage();
+    return ::PostMessageW(main, kTrayCallbackMessage, kTrayIconId, mouse) ? 0 : 1;
+  }
+  if (verb == "msgbox") {
+    HWND box = FindDialogOfProgram(ProcessOf(main));
+    if (!box) return 1;
+    HWND text = ::GetDlgItem(box, 0xFFFF);
+    std::printf("title=%s text=%s\n", Utf8(TextOf(box)).c_str(), text ? Utf8(TextOf(text)).c_str() : "");
+    return 0;
+  }
+  if (verb == "answer" && args.size() == 2) {
+    HWND box = FindDialogOfProgram(ProcessOf(main));
+    if (!box) return 1;
+    HWND button = ::GetDlgItem(box, static_cast<int>(Number(args[1].c_str())));
+    if (!button) return 1;
+    ::PostMessageW(button, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (verb == "controls") {
+    HWND box = FindDialogOfProgram(ProcessOf(main));
+    if (!box) return 1;
+    std::printf("dialog title=%s\n", Utf8(TextOf(box)).c_str());
+    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      std::printf("id=0x%x class=%s text=%s\n", ::GetDlgCtrlID(c), Utf8(ClassOf(c)).c_str(), Utf8(TextOf(c)).c_str());
+    }
+    return 0;
+  }
+  if (verb == "set-text" && args.size() == 3) {
+    HWND box = FindDialogOfProgram(ProcessOf(main));
+    if (!box) return 1;
+    HWND control = ::GetDlgItem(box, static_cast<int>(Number(args[1].c_str())));
+    if (!control) return 1;
+    const std::wstring text(argv[3]);
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 10000,
+                                 &result) && result
+               ? 0
+               : 1;
+  }
+  return Usage();
+}
