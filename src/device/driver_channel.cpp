@@ -31,6 +31,13 @@ bool DriverChannel::OpenDriverDevice() {
   return true;
 }
 
+void DriverChannel::CloseDriverDevice() {
+  std::lock_guard open(openMutex_);
+  std::lock_guard requests(requestMutex_);
+  transport_.Close();
+  opened_.store(false, std::memory_order_release);
+}
+
 bool DriverChannel::Select() {
   std::uint32_t returned = 0;
   return transport_.Control(kDriverSelectRequest, kDriverSelector, {}, returned);

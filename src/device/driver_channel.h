@@ -40,6 +40,9 @@ class DriverChannel final : public VirtualInputHandles, public KeyTablePublisher
   // however many threads ask at the same time; until then every call tries
   // to open again.
   bool OpenDriverDevice();
+  // Closes the device and clears the opened flag (shutdown's last step); a
+  // later request would open it again. Waits for a request on its way.
+  void CloseDriverDevice();
   bool IsOpen() const { return opened_.load(std::memory_order_acquire); }
   std::uint32_t KeyboardHandle() const override { return keyboardHandle_.load(std::memory_order_acquire); }
   std::uint32_t MouseHandle() const override { return mouseHandle_.load(std::memory_order_acquire); }

@@ -24,6 +24,10 @@ class DriverTransportChain final : public DriverTransport {
     return active_.load() != nullptr;
   }
 
+  void Close() override {
+    if (DriverTransport* active = active_.exchange(nullptr)) active->Close();
+  }
+
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override {
     DriverTransport* active = active_.load();

@@ -20,6 +20,11 @@ bool UserModeFilterTransport::Open() {
   return true;
 }
 
+void UserModeFilterTransport::Close() {
+  std::lock_guard lock(openMutex_);
+  control_.store(nullptr, std::memory_order_release);
+}
+
 bool UserModeFilterTransport::Control(std::uint32_t code, std::span<const std::uint8_t> in,
                                       std::span<std::uint8_t> out, std::uint32_t& bytesReturned) {
   bytesReturned = 0;

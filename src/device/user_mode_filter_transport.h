@@ -21,6 +21,9 @@ class UserModeFilterTransport final : public DriverTransport {
   // tries again, since the installer may put the library in place while the
   // program runs.
   bool Open() override;
+  // Forgets the filter's entry points; the library stays loaded (it is never
+  // unloaded) and its hook passes every key once no table is installed.
+  void Close() override;
   // False before a successful Open and for buffers too long for one request.
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override;

@@ -92,6 +92,7 @@ class LoggingTransport final : public DriverTransport {
     log_.Line(ok ? "open ok" : "open failed");
     return ok;
   }
+  void Close() override { inner_.Close(); }
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override {
     const bool ok = inner_.Control(code, in, out, bytesReturned);

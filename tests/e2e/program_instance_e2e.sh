@@ -41,11 +41,20 @@ e2e_wait_until 20 _shown || e2e_fail "the second start did not bring the window 
 [[ $(main_field appwindow) == 1 && $(main_field toolwindow) == 0 ]] || e2e_fail "the opened window: $(cat "$out")"
 kill -0 "$first" || e2e_fail "the first instance ended"
 
+# Enter and Esc in the window press neither OK (Apply and hide) nor Cancel
+# (hide). Nothing comes back to wait for: a short settle, then look.
+main_wid=$(e2e_window_of "$first" '^Gaming keyboard setting$')
+e2e_focus "$main_wid"
+e2e_key 36 9  # Return, Escape
+sleep 1
+[[ $(main_field visible) == 1 ]] || e2e_fail "Enter or Esc hid the window"
+
 # Ctrl+Backspace toggles, once per press, from whichever window has the keys.
 KEYLOG=$E2E_WORK/keylog.log
 e2e_keylog_start "$KEYLOG" >/dev/null
 _hidden() { [[ $(main_field visible) == 0 ]]; }
-xdotool keydown 37 && xdotool key 22 && xdotool keyup 37  # Ctrl, Backspace
+# A press as long as a person's: the thread looks every 16 ms.
+xdotool keydown 37 keydown 22 && sleep 0.15 && xdotool keyup 22 keyup 37  # Ctrl, Backspace
 e2e_wait_until 20 _hidden || e2e_fail "Ctrl+Backspace did not hide the window"
 xdotool keydown 37 keydown 22
 e2e_wait_until 20 _shown || e2e_fail "Ctrl+Backspace did not show the window"

@@ -200,6 +200,41 @@ TEST_F(DriverChannelTest, ConcurrentOpenInitialisesOnce) {
   EXPECT_EQ(input.inits, 1);
 }
 
+TEST_F(DriverChannelTest, ClosingLetsGoOfTheDeviceAndTheNextRequestOpensItAgain) {
+  ASSERT_TRUE(Send());
+  ASSERT_TRUE(channel.IsOpen());
+  channel.CloseDriverDevice();
+  EXPECT_FALSE(channel.IsOpen());
+  EXPECT_EQ(transport.closes, 1);
+
+  transport.present = false;
+  transport.calls.clear();
+  EXPECT_FALSE(Send()) << "a closed device that cannot be opened again takes nothing";
+  EXPECT_TRUE(transport.calls.empty());
+  transport.present = true;
+  EXPECT_TRUE(Send());
+  EXPECT_TRUE(channel.IsOpen());
+  EXPECT_EQ(input.inits, 2) << "opening again initialises the virtual input again";
+}
+
+TEST(DriverTransportChain, ClosingClosesTheActiveTransportAndChoosesAgainAtTheNextOpen) {
+  testing::RecordingDriverTransport kernel, userMode;
+  kernel.present = false;
+  DriverTransportChain chain(kernel, userMode);
+  chain.Close();
+  EXPECT_EQ(kernel.closes + userMode.closes, 0) << "nothing open, nothing to close";
+  ASSERT_TRUE(chain.Open());
+  chain.Close();
+  EXPECT_EQ(userMode.closes, 1);
+  EXPECT_EQ(kernel.closes, 0);
+  std::uint32_t returned = 0;
+  EXPECT_FALSE(chain.Control(kDriverSelectRequest, {}, {}, returned)) << "closed";
+  kernel.present = true;
+  ASSERT_TRUE(chain.Open());
+  EXPECT_TRUE(chain.Control(kDriverSelectRequest, {}, {}, returned));
+  EXPECT_EQ(kernel.calls.size(), 1u) << "the kernel device, there now, wins";
+}
+
 TEST(DriverTransportChain, FallsBackWhenTheDeviceIsMissing) {
   testing::RecordingDriverTransport kernel, userMode;
   kernel.present = false;

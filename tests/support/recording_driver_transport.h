@@ -23,6 +23,7 @@ class RecordingDriverTransport : public DriverTransport {
  public:
   bool present = true;
   int opens = 0;
+  int closes = 0;
   std::vector<ControlCall> calls;
   std::deque<bool> answers;          // per control request; true when empty
   std::uint32_t keyboardCount = 1;   // written into the attach request's output
@@ -31,6 +32,7 @@ class RecordingDriverTransport : public DriverTransport {
     ++opens;
     return present;
   }
+  void Close() override { ++closes; }
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override {
     calls.push_back({code, std::vector<std::uint8_t>(in.begin(), in.end()), out.size()});

@@ -65,6 +65,7 @@ class FakeTransport final : public DriverTransport {
     if (openDelayMs_) ::Sleep(openDelayMs_);
     return true;
   }
+  void Close() override {}
   bool Control(std::uint32_t, std::span<const std::uint8_t>, std::span<std::uint8_t>,
                std::uint32_t& returned) override {
     returned = 0;

@@ -40,6 +40,7 @@ void CLumbra_QR7Dlg::ShutdownApplication() {
   core_.ForgetGKeyReports();
   core_.StopWatchThreads();
   core_.FreeProfiles();
+  core_.CloseDriverDevice();
 }
 
 }  // namespace zentaric

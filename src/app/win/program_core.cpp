@@ -97,6 +97,10 @@ void ProgramCore::StopWatchThreads() {
   driverCheckThread_.request_stop();
 }
 
+void ProgramCore::CloseDriverDevice() {
+  if (driver) driver->CloseDriverDevice();
+}
+
 void ProgramCore::CloseKeyEvents() {
   if (driver) driver->CloseKeyEvents(waits);
 }

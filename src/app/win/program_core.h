@@ -71,6 +71,7 @@ class ProgramCore {
   void SendStandaloneMode();
   void ForgetGKeyReports();
   void FreeProfiles();
+  void CloseDriverDevice();
 
   WinWaits waits;
   WinFaultReport faults;

@@ -16,6 +16,12 @@ bool WinDriverTransport::Open() {
   return true;
 }
 
+void WinDriverTransport::Close() {
+  std::lock_guard lock(openMutex_);
+  opened_.store(nullptr, std::memory_order_release);
+  device_.Reset();
+}
+
 bool WinDriverTransport::Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                  std::uint32_t& bytesReturned) {
   bytesReturned = 0;

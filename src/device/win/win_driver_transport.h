@@ -30,6 +30,7 @@ class WinDriverTransport final : public DriverTransport {
   // installed while the program runs. Opened without sharing, so a second
   // instance of the program cannot drive the same keyboard.
   bool Open() override;
+  void Close() override;
   // False on an unopened transport, and for spans too long for one request.
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override;

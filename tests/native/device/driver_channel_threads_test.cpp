@@ -28,6 +28,7 @@ class ThreadRecordingTransport final : public DriverTransport {
   };
 
   bool Open() override { return true; }
+  void Close() override {}
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override {
     {

@@ -273,6 +273,7 @@ class AnswerRecorder final : public DriverTransport {
   explicit AnswerRecorder(DriverTransport& inner) : inner_(inner) {}
   std::vector<std::pair<std::uint32_t, bool>> answers;
   bool Open() override { return inner_.Open(); }
+  void Close() override { inner_.Close(); }
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override {
     const bool ok = inner_.Control(code, in, out, bytesReturned);
