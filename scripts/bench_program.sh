@@ -65,13 +65,15 @@ median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else if (N
 maximum() { sort -g | tail -n 1; }
 
 # ---- 1. Start to tray-ready ------------------------------------------------
-# startprobe's lines "run <i> window_ms=<t> ready_ms=<t>"; a failed run is a
+# startprobe's lines "run <i> first_ms=<t> window_ms=<t> ready_ms=<t>"; a failed run is a
 # line of its own, reported, never dropped.
+# rc and out: set by run (hid_helpers.sh).
+# shellcheck disable=SC2154
 startups() {
   local name=$1; shift
   run -t $((RUNS * 120)) startprobe.exe --runs "$RUNS" "$@"
   cp "$out" "$BENCH/startup_$name.txt"
-  grep -v -E '^run [0-9]+ window_ms=' "$out" | sed "s/^/  $name: /" >&2 || true
+  grep -v -E '^run [0-9]+ first_ms=' "$out" | sed "s/^/  $name: /" >&2 || true
   ((rc == 0)) || _e2e_log "warning: startprobe for $name exited with $rc"
 }
 field_values() { sed -nE "s/.* $2=([0-9.]+).*/\1/p" "$1"; }
@@ -92,8 +94,12 @@ printf '%s\t%s\t%s\t%s\n' \
   "$(startup_cell zentaric ready_ms)" "$(startup_cell mintray ready_ms) (mintray)" \
   "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
 printf '%s\t%s\t%s\t%s\n' \
-  "start → main window exists" \
+  "start → main window exists (tagged, before the tray icon)" \
   "$(startup_cell zentaric window_ms)" "$(startup_cell mintray window_ms) (mintray)" \
+  "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
+printf '%s\t%s\t%s\t%s\n' \
+  "start → the process's first top-level window of any kind" \
+  "$(startup_cell zentaric first_ms)" "$(startup_cell mintray first_ms) (mintray)" \
   "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
 
 # ---- 2. Idle: private memory, CPU, wake-ups ---------------------------------
@@ -117,16 +123,30 @@ proc_sample() {
 say "idle: Zentaric.exe and mintray side by side, ${SETTLE_SECS} s to settle, then ${IDLE_SECS} s"
 program_start /Start
 zentaric_pid=$PROGRAM_PID
+# Which threads wake: "tid switches name" per thread (tids in the order the
+# threads were made, as a rule), to tell them apart afterwards.
+thread_switches() {
+  local f
+  for f in /proc/"$1"/task/*/status; do
+    awk -v tid="$(basename "$(dirname "$f")")" '/^Name:/ {n = $2} /^(voluntary|nonvoluntary)_ctxt_switches:/ {s += $2} END {print tid, s + 0, n}' "$f" 2>/dev/null || true
+  done
+}
 e2e_start mintray.exe
 mintray_pid=$E2E_LAST_PID
 sleep "$SETTLE_SECS"
 t0=$EPOCHREALTIME
 read -r z_ticks0 z_sw0 _ < <(proc_sample "$zentaric_pid")
 read -r m_ticks0 m_sw0 _ < <(proc_sample "$mintray_pid")
+thread_switches "$zentaric_pid" >"$E2E_WORK/idle_threads0.txt"
 sleep "$IDLE_SECS"
 read -r z_ticks1 z_sw1 z_private < <(proc_sample "$zentaric_pid")
 read -r m_ticks1 m_sw1 m_private < <(proc_sample "$mintray_pid")
 t1=$EPOCHREALTIME
+thread_switches "$zentaric_pid" >"$E2E_WORK/idle_threads1.txt"
+# Per thread of the program: switches over the window, busiest first.
+join -a 2 -e 0 -o 2.1,1.2,2.2,2.3 <(sort "$E2E_WORK/idle_threads0.txt") <(sort "$E2E_WORK/idle_threads1.txt") |
+  awk '{print $1, $3 - $2, $4}' | sort -k2,2nr >"$BENCH/idle_threads_zentaric.txt"
+_e2e_log "busiest threads of Zentaric.exe while idle (tid switches name): $(head -n 3 "$BENCH/idle_threads_zentaric.txt" | paste -sd ',' -)"
 hz=$(getconf CLK_TCK)
 idle_cells() {  # ticks0 ticks1 switches0 switches1 -> "cpu% wakeups/s"
   awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
@@ -136,7 +156,7 @@ read -r z_cpu z_wake < <(idle_cells "$z_ticks0" "$z_ticks1" "$z_sw0" "$z_sw1")
 read -r m_cpu m_wake < <(idle_cells "$m_ticks0" "$m_ticks1" "$m_sw0" "$m_sw1")
 secs=$(awk -v t0="$t0" -v t1="$t1" 'BEGIN {printf "%.0f", t1 - t0}')
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
-printf '%s\t%s\t%s\t%s\n' "private memory (Private_Clean + Private_Dirty), after ${secs} s idle" \
+printf '%s\t%s\t%s\t%s\n' "private memory (Private_Clean + Private_Dirty) at the end of the idle window" \
   "$(mib "$z_private")" "$(mib "$m_private") (mintray)" "1 each" >>"$RESULTS"
 printf '%s\t%s\t%s\t%s\n' "CPU while idle (utime + stime, % of one core)" \
   "$z_cpu %" "$m_cpu % (mintray)" "1 each, ${secs} s" >>"$RESULTS"

@@ -11,7 +11,11 @@
 // given (say "/Kill"), otherwise WM_CLOSE to that window — and waits for the
 // process to end before the next run. One line per run:
 //
-//   run <i> window_ms=<t> ready_ms=<t>
+//   run <i> first_ms=<t> window_ms=<t> ready_ms=<t>
+//
+// first_ms: the process has a top-level window of any kind (its start-up
+// has reached its windows); window_ms: the one asked for is there;
+// ready_ms: its tray icon answers.
 //
 // Exit code 0 when every run got there, 1 when one did not (its line says
 // why), 2 on usage.
@@ -74,7 +78,7 @@ std::wstring ClassOf(HWND window) {
 }
 
 struct Search {
-  const Options* options;
+  const Options* options;  // null: any window of the process
   DWORD pid;
   HWND found;
 };
@@ -84,14 +88,18 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) noexcept {
   DWORD pid = 0;
   ::GetWindowThreadProcessId(window, &pid);
   if (pid != search.pid) return TRUE;
+  if (!search.options) {
+    search.found = window;
+    return FALSE;
+  }
   if (search.options->hasTag && ::GetWindowLongPtrW(window, GWLP_USERDATA) != search.options->tag) return TRUE;
   if (ClassOf(window) != search.options->windowClass) return TRUE;
   search.found = window;
   return FALSE;
 }
 
-HWND FindTarget(const Options& options, DWORD pid) {
-  Search search{&options, pid, nullptr};
+HWND FindTarget(const Options* options, DWORD pid) {
+  Search search{options, pid, nullptr};
   ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -145,11 +153,13 @@ bool OneRun(const Options& options, int run) {
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
   const DWORD startTick = ::GetTickCount();
+  double firstMs = -1;
   double windowMs = -1;
   HWND window = nullptr;
   while (true) {
+    if (firstMs < 0 && FindTarget(nullptr, info.dwProcessId)) firstMs = QpcMs(start, Now());
     if (!window) {
-      window = FindTarget(options, info.dwProcessId);
+      window = FindTarget(&options, info.dwProcessId);
       if (window) windowMs = QpcMs(start, Now());
     }
     if (window && TrayIconThere(window)) break;
@@ -167,7 +177,7 @@ bool OneRun(const Options& options, int run) {
     ::Sleep(1);
   }
   const double readyMs = QpcMs(start, Now());
-  std::printf("run %d window_ms=%.1f ready_ms=%.1f\n", run, windowMs, readyMs);
+  std::printf("run %d first_ms=%.1f window_ms=%.1f ready_ms=%.1f\n", run, firstMs, windowMs, readyMs);
   std::fflush(stdout);
   if (!EndTarget(options, window, process.Get())) {
     std::printf("run %d failed: the program did not end\n", run);
