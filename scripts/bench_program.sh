@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The main program's responsiveness, each figure beside a floor measured in
+# the same run: start to tray-ready, private memory, idle CPU and wake-ups,
+# and key latencies (a G-key's macro, a key of type 8). Builds what it needs
+# in the MinGW tree and runs everything under Wine on a private Xvfb, in its
+# own prefix and work folder (build/bench/); prints the table and writes it
+# to build/bench/program_baseline.md. See README.md, "Main program baseline".
+#
+#   bash scripts/bench_program.sh
+#
+# Environment: BENCH_RUNS (start-ups of each, 5), BENCH_PRESSES (presses of
+# each kind, 120), BENCH_IDLE_SECS (the idle window, 60).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+RUNS=${BENCH_RUNS:-5}
+PRESSES=${BENCH_PRESSES:-120}
+IDLE_SECS=${BENCH_IDLE_SECS:-60}
+SETTLE_SECS=5
+
+install_missing
+mkdir -p "$ZENTARIC_BUILD"
+configure_mingw
+build mingw --target Zentaric kbsim zpf winprobe Parvex QbxHid Tollic KbFilter filter_install_files \
+  zentaric_skin zentaric_help mintray startprobe latprobe
+
+BENCH=$ZENTARIC_BUILD/bench
+RESULTS=$BENCH/results.tsv
+mkdir -p "$BENCH"
+: >"$RESULTS"
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# The end-to-end harness does the rest: a private Xvfb (-displayfd), a wine
+# server of our own, programs started and stopped by their pids. Its own
+# prefix, so the tests' prefix keeps its settings and profiles.
+export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
+export WINE_ROOT=$BENCH/wine
+export ZENTARIC_E2E_WORK=$BENCH/work
+export ZENTARIC_E2E_ARTEFACTS=$BENCH/artefacts
+export ZENTARIC_SOURCE_DIR=$ZENTARIC_ROOT
+export ZENTARIC_WINE_RUN=$ZENTARIC_ROOT/cmake/wine-run.sh
+unset DISPLAY
+source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
+source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
+source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
+
+# G1 plays macro 1, whose first action is A pressed with no delay before it;
+# Q (key 16) is function 4, Copy (Ctrl+C). W is left as it is: the floor.
+program_reset
+profile_from_json '{
+  "assignments": [
+    {"index": 256, "type": 4, "aux": 1, "value": 1},
+    {"index": 16, "type": 8, "aux": 0, "value": 4}
+  ],
+  "macros": [
+    {"id": 1, "name": "a", "play_mode": 0, "actions": [
+      {"delay": 0, "code": 30, "transition": 0},
+      {"delay": 0, "code": 30, "transition": 1}
+    ]}
+  ]
+}'
+kbsim_serve
+
+median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+maximum() { sort -g | tail -n 1; }
+
+# ---- 1. Start to tray-ready ------------------------------------------------
+# startprobe's lines "run <i> first_ms=<t> window_ms=<t> ready_ms=<t>"; a failed run is a
+# line of its own, reported, never dropped.
+# rc and out: set by run (hid_helpers.sh).
+# shellcheck disable=SC2154
+startups() {
+  local name=$1; shift
+  run -t $((RUNS * 120)) startprobe.exe --runs "$RUNS" "$@"
+  cp "$out" "$BENCH/startup_$name.txt"
+  grep -v -E '^run [0-9]+ first_ms=' "$out" | sed "s/^/  $name: /" >&2 || true
+  ((rc == 0)) || _e2e_log "warning: startprobe for $name exited with $rc"
+}
+field_values() { sed -nE "s/.* $2=([0-9.]+).*/\1/p" "$1"; }
+startup_cell() {
+  local file=$BENCH/startup_$1.txt key=$2
+  local n; n=$(field_values "$file" "$key" | wc -l)
+  ((n > 0)) || { echo "no sample"; return; }
+  printf '%.0f ms (max %.0f)' "$(field_values "$file" "$key" | median)" "$(field_values "$file" "$key" | maximum)"
+}
+startup_count() { field_values "$BENCH/startup_$1.txt" ready_ms | wc -l; }
+
+say "start-ups: Zentaric.exe /Start, then mintray, $RUNS each"
+startups zentaric --class '#32770' --tag 0x4D41494E --end-args /Kill --timeout 60 -- \
+  "$(e2e_winpath "$ZENTARIC_BIN/Zentaric.exe")" /Start
+startups mintray --class ZentaricBenchMinTray --timeout 60 -- "$(e2e_winpath "$ZENTARIC_BIN/mintray.exe")"
+printf '%s\t%s\t%s\t%s\n' \
+  "start → tray-ready (main window there, icon 140 answers NIM_MODIFY)" \
+  "$(startup_cell zentaric ready_ms)" "$(startup_cell mintray ready_ms) (mintray)" \
+  "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
+printf '%s\t%s\t%s\t%s\n' \
+  "start → main window exists (tagged, before the tray icon)" \
+  "$(startup_cell zentaric window_ms)" "$(startup_cell mintray window_ms) (mintray)" \
+  "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
+printf '%s\t%s\t%s\t%s\n' \
+  "start → the process's first top-level window of any kind" \
+  "$(startup_cell zentaric first_ms)" "$(startup_cell mintray first_ms) (mintray)" \
+  "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
+
+# ---- 2. Idle: private memory, CPU, wake-ups ---------------------------------
+# From Linux /proc of the Wine process itself (e2e_start's pid is the
+# program). wineserver works for every Wine process and is not counted here.
+# "ticks switches private_kB", summed over the threads alive at the time.
+proc_sample() {
+  local pid=$1 stat ticks switches=0 private f
+  stat=$(cat "/proc/$pid/stat")
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  ticks=$((${12} + ${13}))
+  for f in /proc/"$pid"/task/*/status; do
+    switches=$((switches + $(awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {s += $2} END {print s + 0}' "$f" 2>/dev/null || echo 0)))
+  done
+  private=$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' "/proc/$pid/smaps_rollup")
+  echo "$ticks $switches $private"
+}
+
+say "idle: Zentaric.exe and mintray side by side, ${SETTLE_SECS} s to settle, then ${IDLE_SECS} s"
+program_start /Start
+zentaric_pid=$PROGRAM_PID
+# Which threads wake: "tid switches name" per thread (tids in the order the
+# threads were made, as a rule), to tell them apart afterwards.
+thread_switches() {
+  local f
+  for f in /proc/"$1"/task/*/status; do
+    awk -v tid="$(basename "$(dirname "$f")")" '/^Name:/ {n = $2} /^(voluntary|nonvoluntary)_ctxt_switches:/ {s += $2} END {print tid, s + 0, n}' "$f" 2>/dev/null || true
+  done
+}
+e2e_start mintray.exe
+mintray_pid=$E2E_LAST_PID
+sleep "$SETTLE_SECS"
+t0=$EPOCHREALTIME
+read -r z_ticks0 z_sw0 _ < <(proc_sample "$zentaric_pid")
+read -r m_ticks0 m_sw0 _ < <(proc_sample "$mintray_pid")
+thread_switches "$zentaric_pid" >"$E2E_WORK/idle_threads0.txt"
+sleep "$IDLE_SECS"
+read -r z_ticks1 z_sw1 z_private < <(proc_sample "$zentaric_pid")
+read -r m_ticks1 m_sw1 m_private < <(proc_sample "$mintray_pid")
+t1=$EPOCHREALTIME
+thread_switches "$zentaric_pid" >"$E2E_WORK/idle_threads1.txt"
+# Per thread of the program: switches over the window, busiest first.
+join -a 2 -e 0 -o 2.1,1.2,2.2,2.3 <(sort "$E2E_WORK/idle_threads0.txt") <(sort "$E2E_WORK/idle_threads1.txt") |
+  awk '{print $1, $3 - $2, $4}' | sort -k2,2nr >"$BENCH/idle_threads_zentaric.txt"
+_e2e_log "busiest threads of Zentaric.exe while idle (tid switches name): $(head -n 3 "$BENCH/idle_threads_zentaric.txt" | paste -sd ',' -)"
+hz=$(getconf CLK_TCK)
+idle_cells() {  # ticks0 ticks1 switches0 switches1 -> "cpu% wakeups/s"
+  awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
+    'BEGIN {s = t1 - t0; printf "%.2f %.1f\n", (b - a) / hz / s * 100, (d - c) / s}'
+}
+read -r z_cpu z_wake < <(idle_cells "$z_ticks0" "$z_ticks1" "$z_sw0" "$z_sw1")
+read -r m_cpu m_wake < <(idle_cells "$m_ticks0" "$m_ticks1" "$m_sw0" "$m_sw1")
+secs=$(awk -v t0="$t0" -v t1="$t1" 'BEGIN {printf "%.0f", t1 - t0}')
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
+printf '%s\t%s\t%s\t%s\n' "private memory (Private_Clean + Private_Dirty) at the end of the idle window" \
+  "$(mib "$z_private")" "$(mib "$m_private") (mintray)" "1 each" >>"$RESULTS"
+printf '%s\t%s\t%s\t%s\n' "CPU while idle (utime + stime, % of one core)" \
+  "$z_cpu %" "$m_cpu % (mintray)" "1 each, ${secs} s" >>"$RESULTS"
+printf '%s\t%s\t%s\t%s\n' "wake-ups/s while idle (context switches, all threads)" \
+  "$z_wake" "$m_wake (mintray)" "1 each, ${secs} s" >>"$RESULTS"
+e2e_stop "$mintray_pid"
+
+# ---- 3. Key latencies ------------------------------------------------------
+say "keys: $PRESSES presses of each kind"
+python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" keys --wine-run "$ZENTARIC_WINE_RUN" \
+  --wine-root "$WINE_ROOT" --bin "$ZENTARIC_BIN" --work "$E2E_WORK" --results "$RESULTS" \
+  --presses "$PRESSES" ||
+  e2e_fail "the key latency run failed"
+cp "$E2E_WORK/key_latency.json" "$BENCH/"
+program_kill
+
+# ---- 4. The table ----------------------------------------------------------
+LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
+python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" table "$RESULTS" "$BENCH/program_baseline.md" \
+  --note "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine). Load average (1, 5, 15 min) before: $LOAD_BEFORE; after: $LOAD_AFTER." \
+  --note "Floors in the same run: mintray (a bare tray program) for start-up and idle; latprobe's own SendInput for the G-key; an unassigned key through X for the type-8 key. Idle figures are those of the program's own Wine process; wineserver's share is not counted. Key samples, the clock check, misses and strays: key_latency.json."
+echo "written: $BENCH/program_baseline.md"
