@@ -37,6 +37,7 @@ namespace {
 class AcceptingTransport final : public DriverTransport {
  public:
   bool Open() override { return true; }
+  void Close() override {}
   bool Control(std::uint32_t, std::span<const std::uint8_t>, std::span<std::uint8_t>, std::uint32_t& returned) override {
     returned = 0;
     return true;
