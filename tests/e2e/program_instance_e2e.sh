@@ -32,11 +32,26 @@ win close-menu
 _menu_closed() { run winprobe.exe menu; ((rc == 1)); }
 e2e_wait_until 20 _menu_closed || e2e_fail "the tray menu did not close"
 
+# A single click shows the profile menu once the double-click time is over;
+# a double click opens the window and shows no menu.
+win tray lbuttondown
+e2e_wait_until 20 _menu_open || e2e_fail "a single click on the tray icon showed no profile menu"
+win close-menu
+e2e_wait_until 20 _menu_closed || e2e_fail "the profile menu did not close"
+win tray doubleclick
+_shown() { [[ $(main_field visible) == 1 ]]; }
+e2e_wait_until 20 _shown || e2e_fail "a double click on the tray icon did not open the window"
+sleep 1  # longer than the double-click time: a pending single click would have shown its menu
+run winprobe.exe menu
+((rc == 1)) || e2e_fail "a double click also showed the profile menu"
+win command 1124  # Close: hidden again
+_hidden() { [[ $(main_field visible) == 0 ]]; }
+e2e_wait_until 20 _hidden || e2e_fail "Close did not hide the window"
+
 # A plain second start opens the first one's window, with a taskbar button.
 first=$PROGRAM_PID
 run Zentaric.exe
 ((rc == 0)) || e2e_fail "the second start exited with $rc"
-_shown() { [[ $(main_field visible) == 1 ]]; }
 e2e_wait_until 20 _shown || e2e_fail "the second start did not bring the window up"
 [[ $(main_field appwindow) == 1 && $(main_field toolwindow) == 0 ]] || e2e_fail "the opened window: $(cat "$out")"
 kill -0 "$first" || e2e_fail "the first instance ended"
@@ -52,7 +67,6 @@ sleep 1
 # Ctrl+Backspace toggles, once per press, from whichever window has the keys.
 KEYLOG=$E2E_WORK/keylog.log
 e2e_keylog_start "$KEYLOG" >/dev/null
-_hidden() { [[ $(main_field visible) == 0 ]]; }
 # A press as long as a person's: the thread looks every 16 ms.
 xdotool keydown 37 keydown 22 && sleep 0.15 && xdotool keyup 22 keyup 37  # Ctrl, Backspace
 e2e_wait_until 20 _hidden || e2e_fail "Ctrl+Backspace did not hide the window"

@@ -7,7 +7,8 @@
 //   winprobe post MSG WPARAM LPARAM  post a message to it (numbers in C notation)
 //   winprobe send MSG WPARAM LPARAM  send it, at most 10 s; prints the result
 //   winprobe item ID                 enabled, visible, checked (BM_GETCHECK), text, rect of control ID
-//   winprobe tray EVENT              the shell's callback: lbuttondown, lbuttondblclk, rbuttonup
+//   winprobe tray EVENT              the shell's callback: lbuttondown, lbuttondblclk, rbuttonup, or
+//                                    doubleclick (down, up, double click, up at once)
 //   winprobe menu                    "open" when a popup menu is shown, then its items (text, id, default,
 //                                    checked) where the system lets another process read them
 //   winprobe close-menu              closes an open popup menu
@@ -196,6 +197,14 @@ int wmain(int argc, wchar_t** argv) {
     if (args[1] == "lbuttondown") mouse = WM_LBUTTONDOWN;
     if (args[1] == "lbuttondblclk") mouse = WM_LBUTTONDBLCLK;
     if (args[1] == "rbuttonup") mouse = WM_RBUTTONUP;
+    if (args[1] == "doubleclick") {
+      // What the shell sends for a double click, back to back: well inside
+      // the double-click time, however slow this process was to start.
+      for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        if (!::PostMessageW(main, kTrayCallbackMessage, kTrayIconId, m)) return 1;
+      }
+      return 0;
+    }
     if (!mouse) return Usage();
     return ::PostMessageW(main, kTrayCallbackMessage, kTrayIconId, mouse) ? 0 : 1;
   }
