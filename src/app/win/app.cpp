@@ -21,17 +21,6 @@ namespace zentaric {
 
 namespace {
 
-std::wstring OwnExecutablePath() {
-  // Long install paths exceed MAX_PATH; grow until the name fits.
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return buffer.substr(0, n);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 std::uint16_t NativeArchitecture() {
   SYSTEM_INFO info{};
   ::GetNativeSystemInfo(&info);
@@ -55,7 +44,7 @@ void CLumbra_QR7App::InitInstance() {
   // current folder.
   HardenDllSearch();
 
-  const ProgramPaths paths = DerivePaths(Utf16(OwnExecutablePath()), NativeArchitecture());
+  const ProgramPaths paths = DerivePaths(Utf16(OwnExecutablePath().wstring()), NativeArchitecture());
   const std::wstring exeName = Wide(paths.exeName);
 
   // The locks and everything that is not a window. Kept until the process

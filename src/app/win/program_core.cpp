@@ -6,15 +6,9 @@
 
 namespace zentaric {
 
-namespace {
-
-std::wstring WideOf(const std::u16string& text) { return Wide(text); }
-
-}  // namespace
-
 ProgramCore::ProgramCore(const ProgramPaths& paths)
-    : loader(std::filesystem::path(WideOf(paths.programFolder))),
-      driverView(link, WideOf(paths.driverScript), WideOf(paths.driverScriptFolder)) {}
+    : loader(std::filesystem::path(Wide(paths.programFolder))),
+      driverView(link, Wide(paths.driverScript), Wide(paths.driverScriptFolder)) {}
 
 ProgramCore::~ProgramCore() {
   // Threads first: they use everything below.

@@ -31,7 +31,7 @@ bool IsBareFileName(std::wstring_view name) {
 
 bool HardenDllSearch() { return ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS) != 0; }
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path OwnExecutablePath() {
   // Long install paths exceed MAX_PATH; grow until the name fits.
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
@@ -39,12 +39,14 @@ std::filesystem::path ProgramFolder() {
     if (n == 0) return {};
     if (n < buffer.size()) {
       buffer.resize(n);
-      return std::filesystem::path(buffer).parent_path();
+      return std::filesystem::path(buffer);
     }
     if (buffer.size() >= 32768) return {};  // longer than any Win32 path
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::filesystem::path ProgramFolder() { return OwnExecutablePath().parent_path(); }
 
 WinLibraryLoader::WinLibraryLoader() : folder_(ProgramFolder()) {}
 

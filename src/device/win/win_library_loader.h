@@ -16,6 +16,9 @@ namespace zentaric {
 bool HardenDllSearch();
 
 // The folder of the running program's exe; empty when it cannot be found.
+// The running program's own executable, by its full path; empty when it
+// cannot be had.
+std::filesystem::path OwnExecutablePath();
 std::filesystem::path ProgramFolder();
 
 class WinLibraryLoader final : public LibraryLoader {
