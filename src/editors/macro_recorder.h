@@ -1,0 +1,55 @@
+// Recording keystrokes into the action list of the macro panel. The thread
+// keyboard hook is the Win32 view's; it hands every keystroke to
+// RecordKeystroke and passes on or swallows it as told.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "editors/action_list.h"
+
+namespace zentaric {
+
+inline constexpr std::u16string_view kStopRecordingCaption = u"Stop recording";
+inline constexpr std::u16string_view kRecordCaption = u"recording...";
+
+// How the record button and the macro choice controls look in a state.
+struct RecordButtonLook {
+  std::u16string_view caption;
+  bool pressed = false;
+  // Add macro, Delete macro and the macro drop-down: off while recording,
+  // so the macro being recorded cannot change under the recorder.
+  bool macroChoiceEnabled = true;
+};
+RecordButtonLook RecordButtonLookFor(bool recording);
+
+struct KeystrokeOutcome {
+  bool swallow = false;  // true: no window gets it; false: on to the next hook
+  ActionListChange change;
+};
+
+class MacroRecorder {
+ public:
+  explicit MacroRecorder(ActionList& list) : list_(list) {}
+
+  bool Recording() const { return recording_; }
+  std::uint32_t LastEventTime() const { return lastEventTime_; }
+
+  // now is the tick count (ms, wrapping) at the start.
+  void Start(std::uint32_t now);
+  void Stop();
+  // Starts when none runs, otherwise stops; returns whether it records now.
+  bool Toggle(std::uint32_t now);
+
+  // One keystroke seen by the hook while recording. recordDelay is the
+  // Record Delay option. Times are differences of wrapping u32 ticks.
+  KeystrokeOutcome RecordKeystroke(int hookCode, std::uint32_t vk, std::uint32_t keystrokeData,
+                                   std::uint32_t now, int recordDelay);
+
+ private:
+  ActionList& list_;
+  bool recording_ = false;
+  std::uint32_t lastEventTime_ = 0;
+};
+
+}  // namespace zentaric
