@@ -17,6 +17,8 @@
 #include "app/tray_icons.h"
 #include "app/win/about_dialog.h"
 #include "app/win/program_core.h"
+#include "editors/win/composite_dialog.h"
+#include "editors/win/key_editor_host.h"
 #include "model/key_tables.h"
 #include "ports/file_chooser.h"
 #include "ports/profile_ui.h"
@@ -31,7 +33,7 @@ namespace zentaric {
 // "0" shows F1 to F4 on the picture, "1" the D1 to D6 keys the keyboard offers instead.
 inline constexpr std::u16string_view kFlipSetting = u"Flip";
 
-class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi {
+class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private KeyEditorHost {
  public:
   CLumbra_QR7Dlg(const ProgramPaths& paths, ProgramCore& core, FaceSets& faces, UniqueHandle& instanceMutex,
                  bool startHidden);
@@ -83,7 +85,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi {
   void ShowButtonMenu();
   void ShowProfileMenuAtCursor();
   void ShowAbout();
-  void OpenHelp();
+  void OpenHelp() override;
   void OpenLink();
   void Open();
   void Hide();
@@ -100,6 +102,15 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi {
 
   // ---- shutdown (main_window_shutdown.cpp)
   void ShutdownApplication();
+
+  // ---- the key editor (main_window_editor.cpp)
+  void MakeKeyEditor();
+  void OpenKeyEditor(int buttonId);
+  HWND OwnerWindow() override { return hwnd_; }
+  std::optional<RECT> ButtonScreenRect(int buttonId) override;
+  void KeyEditorOpened(int buttonId) override;
+  void KeyEditorClosed(int buttonId) override;
+  void KeyAssignmentsChanged() override;
 
   // ---- ProfileUi, on this thread only
   void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord> macros) override;
@@ -137,6 +148,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi {
   TrayIcons trayIcons_;
   SessionSuspension session_;
   std::unique_ptr<AboutDialog> about_;
+  std::unique_ptr<Lumbra_DlgComposite> editor_;
   std::unique_ptr<FileChooser> chooser_;
   UINT taskbarCreated_ = 0;
 };
