@@ -7,6 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/editor_helpers.sh"
 
 program_reset
 # W (0x11) is V+ (multimedia 6), E (0x12) is Paste (function 6).
@@ -21,16 +22,6 @@ program_start
 _shown() { [[ $(main_field visible) == 1 ]]; }
 e2e_wait_until 30 _shown || e2e_fail "the window did not show"
 
-editor_field() {
-  win editor-item "$1"
-  sed -nE "s/.*(^| )$2=([^ ]*).*/\2/p" "$out"
-}
-_editor_open() { run winprobe.exe editor && ((rc == 0)) && grep -q 'visible=1' "$out"; }
-_editor_closed() { run winprobe.exe editor; ((rc == 1)); }
-open_editor() {
-  win command "$1"
-  e2e_wait_until 20 _editor_open || e2e_fail "no key editor for button $1"
-}
 # Which of the four views shows: exactly its controls.
 expect_view() {
   local view=$1 id
@@ -81,25 +72,25 @@ screenshot editor-media-view >/dev/null
 
 # The single-key button leaves a multimedia key for a single key: nothing
 # captured yet; the function button shows the function list.
-win editor-click 1028
+editor_click 1028
 _single() { [[ $(editor_field 1127 visible) == 1 ]]; }
 e2e_wait_until 20 _single || e2e_fail "the single-key button did not show the key input"
 expect_view single
 [[ $(editor_field 1015 enabled) == 1 ]] || e2e_fail "Apply did not enable after a mode change"
 screenshot editor-single-key-view >/dev/null
-win editor-click 1031
+editor_click 1031
 _function() { [[ $(editor_field 1129 visible) == 1 ]]; }
 e2e_wait_until 20 _function || e2e_fail "the function button did not show the function list"
 expect_view function
 [[ $(editor_field 1129 count) == 13 ]] || e2e_fail "the function list: $(cat "$out")"
-win editor-click 1029
+editor_click 1029
 _macro() { [[ $(editor_field 1019 visible) == 1 ]]; }
 e2e_wait_until 20 _macro || e2e_fail "the macro button did not show the macro panel"
 expect_view macro
 
 # Cancel closes it and leaves the profile untouched.
-win editor-click 2
-e2e_wait_until 20 _editor_closed || e2e_fail "Cancel did not close the editor"
+editor_click 2
+editor_closed
 [[ $(item_field 1006 enabled) == 0 ]] || e2e_fail "Cancel enabled the main window's Apply"
 
 # E does Paste: the function view with Paste chosen.
@@ -107,7 +98,7 @@ open_editor 1046
 expect_view function
 [[ $(editor_field 1129 selected) == Paste ]] || e2e_fail "Paste is not chosen: $(cat "$out")"
 screenshot editor-function-view >/dev/null
-win editor-click 2
-e2e_wait_until 20 _editor_closed || e2e_fail "Cancel did not close the editor"
+editor_click 2
+editor_closed
 
 program_kill

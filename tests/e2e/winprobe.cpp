@@ -20,7 +20,8 @@
 //   winprobe windows                 the program's visible top-level windows: hwnd, class, title
 //   winprobe editor                  the key editor: hwnd, visible, rect (screen), title; exit 1 when closed
 //   winprobe editor-item ID          its control ID as `item` shows one, and for a drop-down its entry
-//                                    count, selection and selected text
+//                                    count and selection; then a line "selected=" with the chosen
+//                                    entry's text (drop-downs) and one "text=" with the control's text
 //   winprobe editor-click ID         a click on its button ID (BM_CLICK, posted)
 //   winprobe editor-select ID N      selects entry N of its drop-down ID as a user's choice would
 //   winprobe editor-set-text ID TEXT sets the text of its control ID (an edit field sends its change)
@@ -223,13 +224,13 @@ std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, w
     if (_wcsicmp(cls.c_str(), L"ComboBox") == 0) {
       const int count = static_cast<int>(SendWait(item, CB_GETCOUNT, 0, 0));
       const int selection = static_cast<int>(SendWait(item, CB_GETCURSEL, 0, 0));
-      std::printf(" count=%d selection=%d selected=%s", count, selection,
+      std::printf(" count=%d selection=%d\nselected=%s", count, selection,
                   selection >= 0 ? Utf8(ComboEntry(item, selection)).c_str() : "");
     }
     if (_wcsicmp(cls.c_str(), L"Button") == 0) {
       std::printf(" checked=%d", SendWait(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
     }
-    std::printf(" text=%s\n", Utf8(TextOf(item)).c_str());
+    std::printf("\ntext=%s\n", Utf8(TextOf(item)).c_str());
     return 0;
   }
   if (verb == "editor-click" && args.size() == 2) return ::PostMessageW(item, BM_CLICK, 0, 0) ? 0 : 1;
