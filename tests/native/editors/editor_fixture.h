@@ -14,7 +14,8 @@
 
 namespace zentaric::testing {
 
-inline MacroRecord MakeMacro(std::uint16_t id, std::u16string_view name, std::initializer_list<MacroAction> actions = {}) {
+inline MacroRecord MakeMacro(std::uint16_t id, std::u16string_view name,
+                             std::initializer_list<MacroAction> actions = {}) {
   MacroRecord macro;
   macro.SetId(id);
   macro.SetName(name);

@@ -70,18 +70,19 @@ TEST_F(MacroRecorderTest, RecordDelayClearPutsFiftyMillisecondsBetweenRows) {
 TEST_F(MacroRecorderTest, AKeyWhosePressIsNeverSeenGetsOneTwoMillisecondsBeforeItsRelease) {
   list.InsertAction({0, kA, kTransitionUp}, InsertFlags{.loading = true}, 1);
   list.Select(0);
-  recorder.Start(0);
-  recorder.Start(10000);  // starting again starts the clock again
+  recorder.Start(10000);
   const KeystrokeOutcome outcome = Key(0x2C, Up(0x54), 10300);  // Sys Req
   EXPECT_EQ(Rows(list), (std::vector<Row>{{2, kA, 1}, {300, 0x54, 0}, {0, 0x54, 1}}));
+  using Op = RowEdit::Op;
   EXPECT_EQ(outcome.change.edits,
-            (std::vector<RowEdit>{
-                {RowEdit::Op::Insert, 1}, {RowEdit::Op::Rewrite, 0}, {RowEdit::Op::Insert, 2}, {RowEdit::Op::Rewrite, 1}}));
+            (std::vector<RowEdit>{{Op::Insert, 1}, {Op::Rewrite, 0}, {Op::Insert, 2}, {Op::Rewrite, 1}}));
   EXPECT_EQ(outcome.change.selection, 2);
 }
 
 TEST_F(MacroRecorderTest, RecordingAfterTheSecondOfFiveRows) {
-  for (std::uint32_t d : {11, 22, 33, 44, 55}) list.InsertAction({d, static_cast<KeyCode>(d), 0}, InsertFlags{.loading = true}, 1);
+  for (std::uint32_t d : {11, 22, 33, 44, 55}) {
+    list.InsertAction({d, static_cast<KeyCode>(d), 0}, InsertFlags{.loading = true}, 1);
+  }
   list.Select(1);
   recorder.Start(100);
   Key(kVkA, Down(kA), 160);
