@@ -68,10 +68,10 @@ class KeyEditor {
   EditorChange ClearButton();
   CaptureOutcome CaptureKey(int hookCode, std::uint32_t vk, std::uint32_t keystrokeData);
 
-  // The drop-downs' selections (nullopt: none), as the user picks them. A
-  // pick alone does not mark the editor changed.
-  void SelectMultimedia(std::optional<int> position) { media_ = position; }
-  void SelectFunction(std::optional<int> position) { function_ = position; }
+  // The drop-downs' selections (nullopt: none), as the user picks them.
+  // Another entry is a change the user can Apply; returns whether it was one.
+  bool SelectMultimedia(std::optional<int> position) { return Pick(media_, position); }
+  bool SelectFunction(std::optional<int> position) { return Pick(function_, position); }
 
   // Apply (and the first step of OK): ends a recording, commits the macro
   // panel, then writes the assignment at the key index. In an edit mode the
@@ -98,6 +98,12 @@ class KeyEditor {
 
  private:
   EditorChange ChooseMode(std::uint16_t mode);
+  bool Pick(std::optional<int>& selection, std::optional<int> position) {
+    if (selection == position) return false;
+    selection = position;
+    changed_ = true;
+    return true;
+  }
   EditorChange ShowMode(bool opening);
   KeyAssignment BuildAssignment(const MacroPanelCommit& macros) const;
 

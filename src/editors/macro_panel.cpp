@@ -104,6 +104,8 @@ MacroPanelUpdate MacroPanel::DeleteMacro() {
 MacroPanelUpdate MacroPanel::SelectMacro(int entry) {
   MacroPanelUpdate update;
   if (entry < 0 || entry >= MacroCount()) return Finish(std::move(update));
+  // Another macro is what the key will play: a change to Apply.
+  update.changed = current_ != entry;
   SaveCurrent();
   MakeCurrent(entry, update);
   return Finish(std::move(update));

@@ -287,6 +287,24 @@ TEST_F(KeyEditorTest, RecordingMakesTheEditorChanged) {
   EXPECT_EQ(Working().macros[0].ActionCount(), 3);
 }
 
+TEST_F(KeyEditorTest, PickingAnotherEntryIsAChangeThePickOfTheSameIsNot) {
+  ThreeMacros();
+  SetRecord(kKeyA, {ActionMultimedia, 0, 3});
+  editor.Open(IDC_KEY_A, kKeyA);
+  EXPECT_FALSE(editor.SelectMultimedia(3));
+  EXPECT_FALSE(editor.Changed());
+  EXPECT_TRUE(editor.SelectMultimedia(4));
+  EXPECT_TRUE(editor.Changed());
+  editor.Close();
+
+  SetRecord(kKeyA, {ActionMacro, 1, 4});
+  editor.Open(IDC_KEY_A, kKeyA);
+  editor.Panel().SelectMacro(0);
+  EXPECT_FALSE(editor.Changed());
+  editor.Panel().SelectMacro(1);
+  EXPECT_TRUE(editor.Changed());
+}
+
 TEST_F(KeyEditorTest, ApplyCommitsTheMacrosInEveryMode) {
   ThreeMacros();
   editor.Open(IDC_KEY_A, kKeyA);

@@ -249,7 +249,8 @@ TEST_F(MacroPanelTest, SwitchingMacrosKeepsTheRowsOfEach) {
   EXPECT_EQ(panel.Actions().Count(), 1);
   const MacroPanelUpdate update = panel.SelectMacro(2);
   EXPECT_EQ(panel.Actions().Count(), 2);
-  EXPECT_FALSE(update.changed) << "picking a macro is no edit";
+  EXPECT_TRUE(update.changed) << "another macro is what the key plays now";
+  EXPECT_FALSE(panel.SelectMacro(2).changed) << "the same macro again";
   EXPECT_EQ(panel.Macros()[2]->ActionCount(), 2);
 }
 
