@@ -23,7 +23,10 @@ struct RowEdit {
 };
 
 struct ActionListChange {
-  // In order; each index counts the rows as they are after the edits before it.
+  // In order; each index counts the rows as they are after the edits before
+  // it. No later edit of a change moves a row an earlier one inserted or
+  // rewrote, so the view can take those rows' cells from the list as it is
+  // once the change is done.
   std::vector<RowEdit> edits;
   // Set when the selection is not what the view last had.
   bool selectionChanged = false;

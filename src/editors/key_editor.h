@@ -63,14 +63,22 @@ class KeyEditor {
   EditorChange MacroButton() { return ChooseMode(ActionMacro); }
   EditorChange MultimediaButton() { return ChooseMode(ActionMultimedia); }
   EditorChange FunctionButton() { return ChooseMode(ActionFunction); }
+  // Back to the default function: from a key sending another key too, which
+  // marks the editor changed like any other mode change.
   EditorChange ClearButton();
   CaptureOutcome CaptureKey(int hookCode, std::uint32_t vk, std::uint32_t keystrokeData);
 
   // The drop-downs' selections (nullopt: none), as the user picks them.
-  void SelectMultimedia(std::optional<int> position) { media_ = position; }
-  void SelectFunction(std::optional<int> position) { function_ = position; }
+  // Another entry is a change the user can Apply; returns whether it was one.
+  bool SelectMultimedia(std::optional<int> position) { return Pick(media_, position); }
+  bool SelectFunction(std::optional<int> position) { return Pick(function_, position); }
 
-  // Apply (and the first step of OK): writes the assignment at the key index.
+  // Apply (and the first step of OK): ends a recording, commits the macro
+  // panel, then writes the assignment at the key index. In an edit mode the
+  // editor does not offer (a disabled, program, stop-macro or text
+  // assignment from a profile file, left alone by the user) the assignment
+  // stays exactly as it was, its text included. Multimedia and function
+  // modes store 0 when their drop-down has no selection.
   ApplyOutcome Apply();
 
   int OpenCount() const { return openCount_; }
@@ -90,6 +98,12 @@ class KeyEditor {
 
  private:
   EditorChange ChooseMode(std::uint16_t mode);
+  bool Pick(std::optional<int>& selection, std::optional<int> position) {
+    if (selection == position) return false;
+    selection = position;
+    changed_ = true;
+    return true;
+  }
   EditorChange ShowMode(bool opening);
   KeyAssignment BuildAssignment(const MacroPanelCommit& macros) const;
 

@@ -83,21 +83,8 @@ MacroPanelUpdate MacroPanel::EnterMacroView(bool opening, std::uint32_t value, i
 }
 
 MacroPanelUpdate MacroPanel::AddMacro() {
-  MacroPanelUpdate update;
-  if (MacroCount() >= macro_limits::kMaxMacros) {
-    update.message = MaxMacrosMessage();
-    return Finish(std::move(update));
-  }
-  const std::u16string name = NextDefaultMacroName(counter_, macros_);
-  std::unique_ptr<MacroRecord> macro = CreateMacroRecord(name, macros_);
-  if (!macro) return Finish(std::move(update));
-  SaveCurrent();
-  macros_.push_back(std::move(macro));
-  update.entries = EntryChange::Appended;
-  update.entry = MacroCount() - 1;
-  MakeCurrent(update.entry, update);
-  update.changed = true;
-  return Finish(std::move(update));
+  if (MacroCount() >= macro_limits::kMaxMacros) return FullListNotice();
+  return AppendMacro(NextDefaultMacroName(counter_, macros_));
 }
 
 MacroPanelUpdate MacroPanel::DeleteMacro() {
@@ -117,6 +104,8 @@ MacroPanelUpdate MacroPanel::DeleteMacro() {
 MacroPanelUpdate MacroPanel::SelectMacro(int entry) {
   MacroPanelUpdate update;
   if (entry < 0 || entry >= MacroCount()) return Finish(std::move(update));
+  // Another macro is what the key will play: a change to Apply.
+  update.changed = current_ != entry;
   SaveCurrent();
   MakeCurrent(entry, update);
   return Finish(std::move(update));
@@ -135,18 +124,8 @@ MacroPanelUpdate MacroPanel::TypeMacroName(std::u16string_view text) {
   // other macro the user cannot see would be a surprise. An empty field
   // names nothing.
   if (text.empty()) return Finish(std::move(update));
-  if (MacroCount() >= macro_limits::kMaxMacros) {
-    update.message = MaxMacrosMessage();
-    return Finish(std::move(update));
-  }
-  std::unique_ptr<MacroRecord> macro = CreateMacroRecord(text, macros_);
-  if (!macro) return Finish(std::move(update));
-  macros_.push_back(std::move(macro));
-  update.entries = EntryChange::Appended;
-  update.entry = MacroCount() - 1;
-  MakeCurrent(update.entry, update);
-  update.changed = true;
-  return Finish(std::move(update));
+  if (MacroCount() >= macro_limits::kMaxMacros) return FullListNotice();
+  return AppendMacro(text);
 }
 
 MacroPanelUpdate MacroPanel::DeleteAction() { return FromActions(actions_.DeleteSelected()); }
@@ -209,6 +188,25 @@ MacroPanelCommit MacroPanel::Commit() {
   commit.macroId = current_ ? GetMacroIdAt(state_, *current_) : 0;
   commit.cycles = CycleCountFromText(cycleText_);
   return commit;
+}
+
+MacroPanelUpdate MacroPanel::AppendMacro(std::u16string_view name) {
+  MacroPanelUpdate update;
+  std::unique_ptr<MacroRecord> macro = CreateMacroRecord(name, macros_);
+  if (!macro) return Finish(std::move(update));
+  SaveCurrent();
+  macros_.push_back(std::move(macro));
+  update.entries = EntryChange::Appended;
+  update.entry = MacroCount() - 1;
+  MakeCurrent(update.entry, update);
+  update.changed = true;
+  return Finish(std::move(update));
+}
+
+MacroPanelUpdate MacroPanel::FullListNotice() {
+  MacroPanelUpdate update;
+  update.message = MaxMacrosMessage();
+  return Finish(std::move(update));
 }
 
 void MacroPanel::SaveCurrent() {

@@ -124,6 +124,9 @@ class MacroPanel {
  private:
   // Saves the open rows into the current macro's copy.
   void SaveCurrent();
+  // A new macro of this name at the end, opened (the open rows saved first).
+  MacroPanelUpdate AppendMacro(std::u16string_view name);
+  MacroPanelUpdate FullListNotice();
   // Makes entry current (or none) and loads its rows into the update.
   void MakeCurrent(std::optional<int> entry, MacroPanelUpdate& update);
   MacroPanelUpdate Finish(MacroPanelUpdate update);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editors/action_list.h"
+#include "editors/keystroke_code.h"
 
 namespace zentaric {
 
