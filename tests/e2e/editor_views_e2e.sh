@@ -68,6 +68,11 @@ expect_view media
 # room for it, left of OK.
 [[ $(editor_field 1015 rect) == 267,382,101,33 ]] || e2e_fail "Apply is not at its place: $(cat "$out")"
 expect_next_to 1045
+# Another multimedia key is a change to apply.
+win editor-select 1128 3
+_apply_on() { [[ $(editor_field 1015 enabled) == 1 ]]; }
+e2e_wait_until 20 _apply_on || e2e_fail "choosing another multimedia key did not enable Apply"
+win editor-select 1128 6
 screenshot editor-media-view >/dev/null
 
 # The single-key button leaves a multimedia key for a single key: nothing

@@ -27,6 +27,7 @@
 //   winprobe editor-set-text ID TEXT sets the text of its control ID (an edit field sends its change)
 //   winprobe editor-entries ID       the entries of its drop-down ID, one a line
 //   winprobe editor-rows ID          the rows of its report list ID: the cells' texts, tab-separated
+//   winprobe editor-pick-row ID N    selects row N of its report list ID (-1: none)
 //   winprobe editor-focus            the id of its control that has the keyboard focus
 //
 // Exit code 0 on success, 1 when what was asked for is not there, 2 on usage.
@@ -90,7 +91,7 @@ int Usage() {
   std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
              "       tray EVENT | menu | close-menu | msgbox | answer ID | windows |\n"
              "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
-             "       editor-entries ID | editor-rows ID | editor-focus\n",
+             "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-focus\n",
              stderr);
   return 2;
 }
@@ -187,6 +188,31 @@ int PrintListRows(HWND list) {
   return 0;
 }
 
+// Selects row `row` of a report list in another process (none for -1), as a
+// click would: the state goes through a buffer in the list's process.
+int PickListRow(HWND list, int row) {
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, ProcessOf(list));
+  if (!process) return 1;
+  void* remote = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  int result = 1;
+  if (remote) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SIZE_T moved = 0;
+    if (::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
+      SendWait(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(remote));
+      item.state = LVIS_SELECTED | LVIS_FOCUSED;
+      if (row < 0 || ::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
+        if (row >= 0) SendWait(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote));
+        result = 0;
+      }
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return result;
+}
+
 // The key editor's verbs; nullopt when verb is none of them.
 std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, wchar_t** argv) {
   const std::string& verb = args[0];
@@ -255,6 +281,9 @@ std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, w
     return 0;
   }
   if (verb == "editor-rows" && args.size() == 2) return PrintListRows(item);
+  if (verb == "editor-pick-row" && args.size() == 3) {
+    return PickListRow(item, static_cast<int>(Number(args[2].c_str())));
+  }
   return Usage();
 }
 

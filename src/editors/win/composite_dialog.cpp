@@ -137,10 +137,14 @@ bool Lumbra_DlgComposite::OnCommand(UINT id, UINT code, HWND control) {
       if (code == BN_CLICKED) Apply();
       return true;
     case IDC_EDITOR_MEDIA_SELECT:
-      if (code == CBN_SELCHANGE) editor_.SelectMultimedia(ComboSelection(Item(IDC_EDITOR_MEDIA_SELECT)));
+      if (code == CBN_SELCHANGE && editor_.SelectMultimedia(ComboSelection(Item(IDC_EDITOR_MEDIA_SELECT)))) {
+        SetChanged(editor_.Changed());
+      }
       return true;
     case IDC_EDITOR_FUNCTION_SELECT:
-      if (code == CBN_SELCHANGE) editor_.SelectFunction(ComboSelection(Item(IDC_EDITOR_FUNCTION_SELECT)));
+      if (code == CBN_SELCHANGE && editor_.SelectFunction(ComboSelection(Item(IDC_EDITOR_FUNCTION_SELECT)))) {
+        SetChanged(editor_.Changed());
+      }
       return true;
     case IDC_EDITOR_MASK:
     case IDC_EDITOR_TITLE:
