@@ -1,10 +1,12 @@
 #include "profiles/profile_store.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
 #include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_list.h"
 
 namespace zentaric {
 
@@ -32,8 +34,14 @@ std::optional<fs::path> ProfileStore::GetProfileFolder() {
   return folder;
 }
 
-std::optional<fs::path> ProfileStore::GetProfileFilePath(ProfileNumber n) {
-  auto folder = GetProfileFolder();
+std::optional<fs::path> ProfileStore::GetProfileFilePath(ProfileNumber n) { return PathOf(GetProfileFolder(), n); }
+
+std::optional<fs::path> ProfileStore::PathOf(const std::optional<fs::path>& folder, ProfileNumber n) {
+  // Rows 0 to 2 of the profile dialog keep their own files whatever the
+  // list says; a further row is the file the user added or loaded there.
+  if (n >= kUserProfileCount) {
+    if (auto listed = ListedProfilePath(settings_, n)) return fs::path(*listed);
+  }
   if (!folder) return std::nullopt;
   return *folder / fs::path(ProfileFileName(n));
 }
@@ -64,8 +72,9 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
 
   std::optional<fs::path> file;
   const ProfileNumber active = GetActiveProfile();
-  if (active >= 0 && folder) {
-    const fs::path path = *folder / fs::path(ProfileFileName(active));
+  const std::optional<fs::path> activePath = active >= 0 ? PathOf(folder, active) : std::nullopt;
+  if (activePath) {
+    const fs::path& path = *activePath;
     const int verdict = ValidateProfileFile(path, files_, prompt_);
     if (verdict == kProfileValid) {
       file = path;
@@ -133,9 +142,37 @@ ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
 void ProfileStore::ClearWorkingProfile(const WorkingGuard& held) { zentaric::ClearWorkingProfile(held); }
 
 void ProfileStore::BuildProfileMenu(bool create) {
-  const ProfileMenu menu = MakeProfileMenu(GetActiveProfile());
+  const ProfileNumber active = GetActiveProfile();
+  ProfileMenu menu = MakeProfileMenu(active);
+  if (!menu.checkedPosition && active >= kUserProfileCount) {
+    if (const auto listed = ListedProfilePath(settings_, active)) {
+      menu.caption = SplitProfilePath(*listed).name;
+      menu.tooltip = std::u16string(kProfileTooltipPrefix) + menu.caption;
+    }
+  }
   ui_.FillProfileMenu(menu, create);
   ui_.SetProfileButton(menu.caption, menu.tooltip);
+}
+
+std::vector<std::u16string> ProfileStore::ProfileListPaths() {
+  // A damaged count must not make the dialog list rows for ever.
+  constexpr int kMostRows = 1000;
+  const int rows = std::clamp(ListedProfileCount(settings_), kUserProfileCount, kMostRows);
+  const std::optional<fs::path> folder = GetProfileFolder();
+  std::vector<std::u16string> paths;
+  for (int row = 0; row < rows; ++row) {
+    const std::optional<fs::path> path = PathOf(folder, row);
+    paths.push_back(path ? path->u16string() : std::u16string());
+  }
+  return paths;
+}
+
+bool ProfileStore::ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active) {
+  WriteProfileList(settings_, paths);
+  SetActiveProfile(active);
+  const bool published = LoadActiveProfile(false);
+  BuildProfileMenu(false);
+  return published;
 }
 
 ProfileStore::ExportResult ProfileStore::ExportProfile(FileChooser& chooser) {

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ports/file_chooser.h"
 #include "ports/file_store.h"
@@ -41,6 +44,8 @@ class ProfileStore {
   // file is read or written, and the default profile is used in memory.
   std::optional<std::filesystem::path> GetProfileFolder();
   // The profile folder and ProfileFileName(n); makes sure the folder exists.
+  // A profile beyond the user profiles, which the profile dialog stores, is
+  // the file its list row names (ListedProfilePath) when the row names one.
   std::optional<std::filesystem::path> GetProfileFilePath(ProfileNumber n);
 
   // "ACTIVE" as a decimal number; 0 when it is absent or not a number that
@@ -71,7 +76,17 @@ class ProfileStore {
   SwitchResult SwitchProfile(ProfileNumber n);
   void ClearWorkingProfile(const WorkingGuard& held);
   // Fills the profile menu (a new one with create) and the profile button.
+  // A profile beyond the menu's items names its file on the button.
   void BuildProfileMenu(bool create);
+
+  // The rows the profile dialog opens with, each a file's path (empty when
+  // it has none): the three user profiles, then the further rows its last
+  // Apply stored, so an active row beyond them is still there.
+  std::vector<std::u16string> ProfileListPaths();
+  // The profile dialog's Apply: the rows and their count stored, `active`
+  // made the active profile, loaded and published, the menu rebuilt.
+  // Returns whether the publishing went through.
+  bool ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active);
 
   enum class ExportResult {
     Cancelled,
@@ -97,6 +112,8 @@ class ProfileStore {
 
  private:
   void LoadDefaultInMemory(const WorkingGuard& held);
+  // Profile n's file, the folder already looked up.
+  std::optional<std::filesystem::path> PathOf(const std::optional<std::filesystem::path>& folder, ProfileNumber n);
 
   SettingsStore& settings_;
   ProfileFolder& folder_;

@@ -12,6 +12,7 @@
 #include "model/utf16.h"
 #include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
+#include "profiles/profile_list.h"
 #include "profiles/profile_store.h"
 #include "support/lock_probe.h"
 #include "support/profile_store_rig.h"
@@ -453,6 +454,153 @@ TEST(ProfileStore, MenuFollowsTheActiveProfile) {
       EXPECT_EQ(r->ui.tooltip, u"当前情景模式: " + c.caption);
     }
   }
+}
+
+// Rows the profile dialog added (row 3 and on) stand for the files the user
+// chose there; rows 0 to 2 are always the user profiles' own files.
+const fs::path kRaid = fs::path(u"C:\\Games\\Raid.zpf");
+
+TEST(ProfileStore, AProfileBeyondTheUserProfilesIsTheFileItsListRowNames) {
+  struct Case {
+    const char* name;
+    ProfileNumber n;
+    std::map<std::u16string, std::u16string> values;
+    bool documents = true;
+    std::optional<fs::path> path;
+  };
+  const Case cases[] = {
+      {"row 3 names a file", 3, {{u"PROFILE04", u"C:\\Games\\Raid.zpf"}}, true, kRaid},
+      {"row 9, a share", 9, {{u"PROFILE10", u"\\\\box\\share\\Team.zpf"}}, true, fs::path(u"\\\\box\\share\\Team.zpf")},
+      {"a POSIX path", 4, {{u"PROFILE05", u"/home/me/Quiet.zpf"}}, true, fs::path(u"/home/me/Quiet.zpf")},
+      {"the file needs no profile folder", 3, {{u"PROFILE04", u"C:\\Games\\Raid.zpf"}}, false, kRaid},
+      {"no value: $Profile4 as before", 3, {}, true, Rig::File(3)},
+      {"an empty value", 3, {{u"PROFILE04", u""}}, true, Rig::File(3)},
+      {"a relative value names no file", 3, {{u"PROFILE04", u"Raid.zpf"}}, true, Rig::File(3)},
+      {"another row's value is not this row's", 3, {{u"PROFILE05", u"C:\\Games\\Raid.zpf"}}, true, Rig::File(3)},
+      {"rows 0 to 2 keep their own files", 1, {{u"PROFILE02", u"C:\\Games\\Raid.zpf"}}, true, Rig::File(1)},
+      {"the default profile", -1, {{u"PROFILE00", u"C:\\Games\\Raid.zpf"}}, true, Rig::File(-1)},
+      {"no value and no profile folder", 3, {}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    for (const auto& [name, value] : c.values) r->settings.values[{u"PROFILES", name}] = value;
+    if (!c.documents) r->folder.documents.reset();
+    EXPECT_EQ(r->store.GetProfileFilePath(c.n), c.path);
+  }
+}
+
+TEST(ProfileStore, AnActiveListedRowLoadsAndSavesItsOwnFile) {
+  // The chosen file is there: it is what gets loaded, and Apply saves to it.
+  {
+    auto r = MakeRig();
+    r->SetActive(u"3");
+    r->settings.values[{u"PROFILES", u"PROFILE04"}] = kRaid.u16string();
+    r->files.files[kRaid] = MarkedProfileImage();
+    ASSERT_TRUE(r->store.LoadActiveProfile(true));
+    EXPECT_TRUE(IsMarkedProfile(r->state.LockWorking().Working()));
+    EXPECT_FALSE(r->Has(Rig::File(3))) << "no $Profile4 made";
+
+    {
+      const WorkingGuard held = r->state.LockWorking();
+      held.Working().block->SetRecord(0x10, {ActionKey, 0, 0x30});
+      EXPECT_TRUE(r->store.SaveActiveProfile(held));
+    }
+    WorkingProfile back;
+    ASSERT_TRUE(ParseProfileImage(r->files.files.at(kRaid), back));
+    EXPECT_EQ(back.block->Record(0x10).value, 0x30);
+    EXPECT_FALSE(r->Has(Rig::File(3)));
+  }
+  // The chosen file went away: a default one is made in its place, as for
+  // any active profile, and the profile folder is left alone.
+  {
+    auto r = MakeRig();
+    r->SetActive(u"3");
+    r->settings.values[{u"PROFILES", u"PROFILE04"}] = kRaid.u16string();
+    ASSERT_TRUE(r->store.LoadActiveProfile(true));
+    ASSERT_TRUE(r->Has(kRaid));
+    EXPECT_TRUE(IsDefaultFile(r->files.files.at(kRaid)));
+    EXPECT_FALSE(r->Has(Rig::File(3)));
+  }
+}
+
+TEST(ProfileStore, TheButtonNamesTheListedFileOfAnActiveRowBeyondTheMenu) {
+  struct Case {
+    const char* name;
+    std::u16string active;
+    std::map<std::u16string, std::u16string> values;
+    std::u16string caption;
+  };
+  const Case cases[] = {
+      {"a listed file", u"3", {{u"PROFILE04", u"C:\\Games\\Raid Night.v2.zpf"}}, u"Raid Night.v2"},
+      {"forward slashes", u"4", {{u"PROFILE05", u"D:/Setups/Quiet.zpf"}}, u"Quiet"},
+      {"no value", u"3", {}, u"$Profile4"},
+      {"an empty value", u"3", {{u"PROFILE04", u""}}, u"$Profile4"},
+      // Rows 0 to 2 have their menu items, whatever the list says.
+      {"a user profile", u"1", {{u"PROFILE02", u"C:\\Games\\Raid.zpf"}}, u"$Profile2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    r->SetActive(c.active);
+    for (const auto& [name, value] : c.values) r->settings.values[{u"PROFILES", name}] = value;
+    r->store.BuildProfileMenu(false);
+    EXPECT_EQ(r->ui.caption, c.caption);
+    EXPECT_EQ(r->ui.tooltip, u"当前情景模式: " + c.caption);
+  }
+}
+
+TEST(ProfileStore, TheDialogListsTheRowsItsLastApplyCounted) {
+  const std::u16string p1 = Rig::File(0).u16string();
+  const std::u16string p2 = Rig::File(1).u16string();
+  const std::u16string p3 = Rig::File(2).u16string();
+  struct Case {
+    const char* name;
+    std::map<std::u16string, std::u16string> values;
+    std::vector<std::u16string> rows;
+  };
+  const Case cases[] = {
+      {"nothing stored", {}, {p1, p2, p3}},
+      {"four rows",
+       {{u"PROFILE00", u"4"}, {u"PROFILE01", u"C:\\elsewhere\\One.zpf"}, {u"PROFILE04", u"C:\\Games\\Raid.zpf"}},
+       {p1, p2, p3, u"C:\\Games\\Raid.zpf"}},
+      {"fewer than three rows still lists the user profiles", {{u"PROFILE00", u"2"}}, {p1, p2, p3}},
+      {"a row without its value", {{u"PROFILE00", u"5"}, {u"PROFILE05", u"C:\\Games\\Raid.zpf"}},
+       {p1, p2, p3, Rig::File(3).u16string(), u"C:\\Games\\Raid.zpf"}},
+      {"a count that is no number", {{u"PROFILE00", u"many"}}, {p1, p2, p3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    for (const auto& [name, value] : c.values) r->settings.values[{u"PROFILES", name}] = value;
+    EXPECT_EQ(r->store.ProfileListPaths(), c.rows);
+  }
+
+  auto r = MakeRig();
+  r->settings.values[{u"PROFILES", u"PROFILE00"}] = u"2147483647";
+  EXPECT_EQ(r->store.ProfileListPaths().size(), 1000u) << "a damaged count is bounded";
+}
+
+TEST(ProfileStore, ApplyingTheDialogsListStoresItAndLoadsTheCheckedRowsFile) {
+  auto r = MakeRig();
+  r->files.files[kRaid] = MarkedProfileImage();
+  const std::vector<std::u16string> rows = {u"C:\\docs\\$Profile1.zpf", u"C:\\docs\\$Profile2.zpf",
+                                            u"C:\\docs\\$Profile3.zpf", kRaid.u16string()};
+  EXPECT_TRUE(r->store.ApplyProfileList(rows, 3));
+
+  EXPECT_EQ(r->journal, (Journal{"set PROFILE01=C:\\docs\\$Profile1.zpf", "set PROFILE02=C:\\docs\\$Profile2.zpf",
+                                 "set PROFILE03=C:\\docs\\$Profile3.zpf", "set PROFILE04=C:\\Games\\Raid.zpf",
+                                 "set PROFILE00=4", "set ACTIVE=3", "send", "refresh", "applied", "menu rebuild",
+                                 "button Raid"}));
+  EXPECT_TRUE(IsMarkedProfile(r->state.LockWorking().Working()));
+  EXPECT_FALSE(r->Has(Rig::File(3)));
+  // The dialog opens again with the fourth row there to show checked.
+  EXPECT_EQ(r->store.ProfileListPaths().back(), kRaid.u16string());
+
+  // No row checked: the default profile.
+  EXPECT_TRUE(r->store.ApplyProfileList(rows, -1));
+  EXPECT_EQ(r->Active(), u"-1");
+  EXPECT_EQ(r->ui.caption, u"<默认情景模式>");
 }
 
 }  // namespace

@@ -47,6 +47,18 @@ bool Control::ReflectDrawItem(LPARAM drawItem) {
   return control && control->OnDrawItem(*dis);
 }
 
+std::optional<LRESULT> Control::ReflectNotify(LPARAM header) {
+  auto* nm = reinterpret_cast<NMHDR*>(header);
+  if (!nm) return std::nullopt;
+  Control* control = FromHandle(nm->hwndFrom);
+  return control ? control->OnReflectedNotify(*nm) : std::nullopt;
+}
+
+void Control::ReflectCommand(WPARAM wParam, LPARAM control) {
+  if (!control) return;
+  if (Control* sender = FromHandle(reinterpret_cast<HWND>(control))) sender->OnReflectedCommand(HIWORD(wParam));
+}
+
 std::optional<LRESULT> Control::OnMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
 
 LRESULT Control::Default(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -54,7 +66,7 @@ LRESULT Control::Default(UINT message, WPARAM wParam, LPARAM lParam) const {
 }
 
 LRESULT CALLBACK Control::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                       DWORD_PTR refData) {
+                                       DWORD_PTR refData) noexcept {
   auto* self = reinterpret_cast<Control*>(refData);
   if (message == WM_NCDESTROY) {
     // The window goes; the object stays and may subclass the next one (a
@@ -68,7 +80,11 @@ LRESULT CALLBACK Control::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, L
     return ::DefSubclassProc(hwnd, message, wParam, lParam);
   }
   if (self && self->hwnd_ == hwnd) {
-    if (const std::optional<LRESULT> handled = self->OnMessage(message, wParam, lParam)) return *handled;
+    try {
+      if (const std::optional<LRESULT> handled = self->OnMessage(message, wParam, lParam)) return *handled;
+    } catch (...) {
+      // A handler that failed half way leaves the message to the window.
+    }
   }
   return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }

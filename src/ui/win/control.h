@@ -1,6 +1,6 @@
 // A child control whose messages pass through this object first
-// (SetWindowSubclass), with the owner-draw request reflected back to it from
-// the parent dialog.
+// (SetWindowSubclass), with the owner-draw request, its notifications and its
+// commands reflected back to it from the parent.
 #pragma once
 
 #include <windows.h>
@@ -33,6 +33,20 @@ class Control : public Wnd {
   // subclassed control it is for. Returns whether one drew.
   static bool ReflectDrawItem(LPARAM drawItem);
 
+  // A WM_NOTIFY the control sent its parent, handed back to it; a value is
+  // the notification's result (a custom draw's answer, say).
+  virtual std::optional<LRESULT> OnReflectedNotify(NMHDR&) { return std::nullopt; }
+  // A WM_COMMAND notification the control sent its parent. The parent still
+  // handles the command afterwards.
+  virtual void OnReflectedCommand(UINT /*code*/) {}
+
+  // For a parent: hands WM_NOTIFY (its lParam) on to the subclassed control
+  // that sent it. nullopt when none took it.
+  static std::optional<LRESULT> ReflectNotify(LPARAM header);
+  // For a parent: hands WM_COMMAND on to the subclassed control that sent it
+  // (nothing for menus and accelerators, which name no control).
+  static void ReflectCommand(WPARAM wParam, LPARAM control);
+
  protected:
   // Right after subclassing: a control adapts its window here (styles...).
   virtual void PreSubclassWindow() {}
@@ -45,7 +59,7 @@ class Control : public Wnd {
 
  private:
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR refData);
+                                       DWORD_PTR refData) noexcept;
 };
 
 }  // namespace zentaric::ui

@@ -118,6 +118,10 @@ bool Dialog::OnDrawItem(UINT, const DRAWITEMSTRUCT& item) {
   return Control::ReflectDrawItem(reinterpret_cast<LPARAM>(&item));
 }
 
+std::optional<LRESULT> Dialog::OnNotify(NMHDR& header) {
+  return Control::ReflectNotify(reinterpret_cast<LPARAM>(&header));
+}
+
 std::optional<LRESULT> Dialog::OnMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
 
 std::optional<LRESULT> Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -126,8 +130,14 @@ std::optional<LRESULT> Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lPar
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_COMMAND:
+      // The control hears its own notification first, as it would in its
+      // own procedure; the dialog's handlers run on regardless.
+      Control::ReflectCommand(wParam, lParam);
       if (OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;
       return std::nullopt;
+    case WM_NOTIFY:
+      if (!lParam) return std::nullopt;
+      return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_PAINT:
       if (OnPaint()) return 0;
       return std::nullopt;

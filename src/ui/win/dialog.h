@@ -65,6 +65,9 @@ class Dialog : public Wnd {
   virtual bool OnLButtonDown(UINT /*keys*/, POINT /*client*/) { return false; }
   // Reflects the request to the subclassed control it is for.
   virtual bool OnDrawItem(UINT id, const DRAWITEMSTRUCT& item);
+  // Reflects the notification to the subclassed control that sent it; a
+  // value is the notification's result.
+  virtual std::optional<LRESULT> OnNotify(NMHDR& header);
   virtual void OnDestroy() {}
   // Any message, before the handlers above; a value is the message's result.
   virtual std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
