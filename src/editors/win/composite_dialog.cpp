@@ -47,6 +47,7 @@ Lumbra_DlgComposite::Lumbra_DlgComposite(KeyEditorParts parts, KeyEditorHost& ho
     BindControl(id, *button);
     buttons_.emplace(id, std::move(button));
   }
+  BindControl(IDC_EDITOR_ACTION_LIST, actionList_);
 }
 
 Lumbra_DlgComposite::~Lumbra_DlgComposite() = default;
@@ -159,16 +160,22 @@ bool Lumbra_DlgComposite::OnCommand(UINT id, UINT code, HWND control) {
 std::optional<LRESULT> Lumbra_DlgComposite::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CTLCOLORSTATIC:
-      return ColourLabel(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+      if (auto label = ColourLabel(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam))) return label;
+      return panelColours_.OnCtlColor(message, wParam, lParam);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return panelColours_.OnCtlColor(message, wParam, lParam);
     case WM_NOTIFY: {
+      // The user picked a row: recorded keys go after it, Delete and the
+      // moves take it.
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->idFrom == IDC_EDITOR_APPLY && header->code == NM_CUSTOMDRAW) {
+        return DrawApplyButton(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+      }
       if (header->idFrom == IDC_EDITOR_ACTION_LIST && header->code == LVN_ITEMCHANGED && !updatingView_) {
         const auto* item = reinterpret_cast<const NMLISTVIEW*>(lParam);
         if ((item->uChanged & LVIF_STATE) && ((item->uOldState ^ item->uNewState) & LVIS_SELECTED)) {
-          const LRESULT selected = ::SendMessageW(header->hwndFrom, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                                  LVNI_SELECTED);
-          editor_.Panel().SelectAction(selected >= 0 ? std::optional<int>(static_cast<int>(selected))
-                                                     : std::nullopt);
+          editor_.Panel().SelectAction(actionList_.SelectedRow());
         }
       }
       return std::nullopt;
@@ -211,10 +218,12 @@ void Lumbra_DlgComposite::OnCancel() {
 void Lumbra_DlgComposite::Close() {
   if (editor_.OpenCount() == 0) return;
   captureHook_.Remove();
+  actionList_.CancelCellEdit();
   if (editor_.Close()) ShowRecordingState();
   SetChanged(false);
   enterEscape_.Remove();
   backdrop_.reset();
+  panelColours_.Clear();
   host_.KeyEditorClosed(editor_.ButtonId());
 }
 

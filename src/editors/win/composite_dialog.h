@@ -24,8 +24,11 @@
 #include "platform/win_prompt.h"
 #include "skin/win/base_dialog.h"
 #include "skin/win/face_canvas.h"
+#include "skin/win/panel_colours.h"
 #include "skin/win/png_button.h"
+#include "ui/win/combo_box_4_list_ctrl.h"
 #include "ui/win/gdi_handles.h"
+#include "ui/win/report_ctrl.h"
 
 namespace zentaric {
 
@@ -66,12 +69,18 @@ class Lumbra_DlgComposite final : public CBaseDialog {
   void RepaintViewOverMask();
   void PlaceNextToButton();
   std::optional<LRESULT> ColourLabel(HDC dc, HWND control);
+  HBRUSH Backdrop();
+  LRESULT DrawApplyButton(const NMCUSTOMDRAW& draw);
 
   // ---- the macro panel (macro_panel_view.cpp)
   void SetUpMacroPanel();
   void ShowPanelUpdate(const MacroPanelUpdate& update);
   void ShowActionListChange(const ActionListChange& change);
-  void ShowActionRow(int row);
+  void ShowActionRow(int row, bool inserted);
+  void SelectActionRow(std::optional<int> row);
+  ui::CellEditRequest BeginActionCellEdit(int row, int column);
+  bool EndActionDelayEdit(int row, const std::wstring& text);
+  void EndActionCellPick(int row, int column, int entry);
   bool OnMacroPanelCommand(UINT id, UINT code);
   void ToggleRecording();
   void ShowRecordingState();
@@ -93,6 +102,12 @@ class Lumbra_DlgComposite final : public CBaseDialog {
   KeyEditor editor_;
 
   std::map<int, std::unique_ptr<CPngButton>> buttons_;
+  ui::CReportCtrl actionList_;
+  // The drop-down over the action list's Key and Action cells: one object
+  // for the program, its window made for each pick.
+  ui::CComboBox4ListCtrl cellCombo_;
+  // Edits, drop-downs and the list in the skin's dark field colours.
+  PanelColours panelColours_;
   const FaceSet* keyFaces_ = nullptr;
   const FaceSet* macroFaces_ = nullptr;
   const FaceSet* macro2Faces_ = nullptr;

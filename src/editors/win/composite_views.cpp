@@ -30,6 +30,12 @@ constexpr std::array<int, 15> kMacroViewControls = {
 // skin's light grey.
 constexpr COLORREF kLabelColour = RGB(228, 228, 228);
 
+// Apply's own look, in the skin's manner: a rounded field with a light edge
+// while it can be pressed, its caption dimmed while it cannot.
+constexpr COLORREF kApplyEdge = RGB(78, 84, 94);
+constexpr COLORREF kApplyDisabledText = RGB(104, 110, 120);
+constexpr int kApplyCorner = 10;
+
 constexpr std::u16string_view kButtonInfo = u"BUTTONINFO";
 constexpr std::u16string_view kMaskKey = u"CONTROL_MASK";
 
@@ -242,6 +248,11 @@ void Lumbra_DlgComposite::PlaceNextToButton() {
   ::SetWindowPos(hwnd_, HWND_NOTOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+HBRUSH Lumbra_DlgComposite::Backdrop() {
+  if (!backdrop_ && Background()) backdrop_.reset(::CreatePatternBrush(Background()));
+  return backdrop_ ? backdrop_.get() : static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
 std::optional<LRESULT> Lumbra_DlgComposite::ColourLabel(HDC dc, HWND control) {
   const int id = ::GetDlgCtrlID(control);
   if (id != IDC_EDITOR_RECORD_DELAY && id != IDC_EDITOR_RECORD_DELAY_LABEL && id != IDC_EDITOR_CYCLES_LABEL) {
@@ -249,14 +260,49 @@ std::optional<LRESULT> Lumbra_DlgComposite::ColourLabel(HDC dc, HWND control) {
   }
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kLabelColour);
-  if (!backdrop_ && Background()) backdrop_.reset(::CreatePatternBrush(Background()));
-  if (!backdrop_) return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
   // The brush is the whole picture: line it up so the control shows the
   // part that lies under it.
   POINT origin{0, 0};
   ::MapWindowPoints(control, hwnd_, &origin, 1);
   ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
-  return reinterpret_cast<LRESULT>(backdrop_.get());
+  return reinterpret_cast<LRESULT>(Backdrop());
+}
+
+LRESULT Lumbra_DlgComposite::DrawApplyButton(const NMCUSTOMDRAW& draw) {
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  // Apply has no face in the skin: it is drawn in the skin's own field
+  // colours, so it sits on the dark picture like its neighbours instead of
+  // as a light system button.
+  const HDC dc = draw.hdc;
+  const RECT& r = draw.rc;
+  const PanelPalette& palette = panelColours_.Palette();
+  const bool enabled = ::IsWindowEnabled(draw.hdr.hwndFrom) != FALSE;
+  const bool pressed = enabled && (draw.uItemState & CDIS_SELECTED);
+  const bool hot = enabled && (draw.uItemState & CDIS_HOT);
+
+  POINT origin{0, 0};
+  ::MapWindowPoints(draw.hdr.hwndFrom, hwnd_, &origin, 1);
+  ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  ::FillRect(dc, &r, Backdrop());
+
+  const COLORREF face = pressed ? palette.selection : hot ? RGB(40, 44, 50) : palette.header;
+  ui::UniqueBrush faceBrush(::CreateSolidBrush(face));
+  ui::UniqueGdiObject<HPEN> edgePen(::CreatePen(PS_SOLID, 1, enabled ? kApplyEdge : palette.edge));
+  {
+    ui::SelectedObject brush(dc, faceBrush.get());
+    ui::SelectedObject pen(dc, edgePen.get());
+    ::RoundRect(dc, r.left, r.top, r.right, r.bottom, kApplyCorner, kApplyCorner);
+  }
+
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(draw.hdr.hwndFrom, caption, 32);
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(draw.hdr.hwndFrom, WM_GETFONT, 0, 0));
+  ui::SelectedObject selectedFont(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, enabled ? palette.text : kApplyDisabledText);
+  RECT text = r;
+  ::DrawTextW(dc, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  return CDRF_SKIPDEFAULT;
 }
 
 }  // namespace zentaric

@@ -8,8 +8,11 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editors/keystroke_code.h"
+#include "model/key_names.h"
+#include "model/key_tables.h"
 #include "platform/win_text.h"
 #include "resources/resource.h"
 
@@ -21,11 +24,19 @@ constexpr std::array<int, 7> kActionButtons = {IDC_EDITOR_RECORD,   IDC_EDITOR_A
                                                IDC_EDITOR_MOVE_TOP, IDC_EDITOR_MOVE_UP,       IDC_EDITOR_MOVE_DOWN,
                                                IDC_EDITOR_MOVE_BOTTOM};
 
-struct Column {
-  const wchar_t* header;
-  int width;
-};
-constexpr std::array<Column, 3> kActionColumns = {{{L"Key", 70}, {L"Action", 39}, {L"Time Delay(ms)", 76}}};
+// The list's columns: the key, its transition, the wait after it.
+const std::array<ui::CReportCtrl::Column, 3> kActionColumns = {{
+    {L"Key", 70, ui::CReportCtrl::Align::Left},
+    {L"Action", 39, ui::CReportCtrl::Align::Left},
+    {L"Time Delay(ms)", 76, ui::CReportCtrl::Align::Left},
+}};
+constexpr int kKeyColumn = 0;
+constexpr int kActionColumn = 1;
+constexpr int kDelayColumn = 2;
+
+// How many entries the cell drop-downs show at once.
+constexpr int kKeyChoiceRows = 20;
+constexpr int kTransitionChoiceRows = 6;
 
 std::wstring WindowText(HWND window) {
   const int length = ::GetWindowTextLengthW(window);
@@ -35,36 +46,34 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-void SetListCell(HWND list, int row, int column, const std::wstring& text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<wchar_t*>(text.c_str());
-  ::SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-void InsertListRow(HWND list, int row) {
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = row;
-  item.pszText = const_cast<wchar_t*>(L"");
-  ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 }  // namespace
 
 void Lumbra_DlgComposite::SetUpMacroPanel() {
-  const HWND list = Item(IDC_EDITOR_ACTION_LIST);
-  ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
-                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  for (int n = 0; n < static_cast<int>(kActionColumns.size()); ++n) {
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = kActionColumns[n].width;
-    column.pszText = const_cast<wchar_t*>(kActionColumns[n].header);
-    column.iSubItem = n;
-    ::SendMessageW(list, LVM_INSERTCOLUMNW, n, reinterpret_cast<LPARAM>(&column));
+  for (int n = 0; n < static_cast<int>(kActionColumns.size()); ++n) actionList_.InsertColumn(n, kActionColumns[n]);
+  actionList_.AddExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  actionList_.SetEditHandlers(
+      [this](int row, int column) { return BeginActionCellEdit(row, column); },
+      [this](int row, int, const std::wstring& text) { return EndActionDelayEdit(row, text); },
+      [this](int row, int column, int entry) { EndActionCellPick(row, column, entry); });
+
+  // The fields on the dark panels, in the skin's field colours. The skin
+  // draws each field's well with its edge: the controls' own light borders
+  // would frame it twice.
+  for (int id : {IDC_EDITOR_KEY_INPUT, IDC_EDITOR_CYCLES, IDC_EDITOR_ACTION_LIST}) {
+    const HWND field = Item(id);
+    const LONG_PTR style = ::GetWindowLongPtrW(field, GWL_STYLE);
+    ::SetWindowLongPtrW(field, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_BORDER));
+    const LONG_PTR ex = ::GetWindowLongPtrW(field, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(field, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE));
+    ::SetWindowPos(field, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
+  panelColours_.Clear();
+  for (int id : {IDC_EDITOR_KEY_INPUT, IDC_EDITOR_MEDIA_SELECT, IDC_EDITOR_FUNCTION_SELECT, IDC_EDITOR_MACRO_LIST,
+                 IDC_EDITOR_CYCLES}) {
+    panelColours_.Add(Item(id));
+  }
+  panelColours_.Apply(actionList_);
 }
 
 void Lumbra_DlgComposite::ShowPanelUpdate(const MacroPanelUpdate& update) {
@@ -114,58 +123,112 @@ void Lumbra_DlgComposite::ShowPanelUpdate(const MacroPanelUpdate& update) {
 }
 
 void Lumbra_DlgComposite::ShowActionListChange(const ActionListChange& change) {
-  const HWND list = Item(IDC_EDITOR_ACTION_LIST);
   const bool wasUpdating = std::exchange(updatingView_, true);
   for (const RowEdit& edit : change.edits) {
     switch (edit.op) {
       case RowEdit::Op::Insert:
-        InsertListRow(list, edit.row);
-        ShowActionRow(edit.row);
+        ShowActionRow(edit.row, true);
         break;
       case RowEdit::Op::Remove:
-        ::SendMessageW(list, LVM_DELETEITEM, edit.row, 0);
+        actionList_.DeleteRow(edit.row);
         break;
       case RowEdit::Op::Move:
-        ::SendMessageW(list, LVM_DELETEITEM, edit.row, 0);
-        InsertListRow(list, edit.to);
-        ShowActionRow(edit.to);
+        actionList_.DeleteRow(edit.row);
+        ShowActionRow(edit.to, true);
         break;
       case RowEdit::Op::Rewrite:
-        ShowActionRow(edit.row);
+        ShowActionRow(edit.row, false);
         break;
       case RowEdit::Op::Clear:
-        ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        actionList_.DeleteAllRows();
         break;
     }
   }
-  if (change.selectionChanged) {
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = 0;
-    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-    if (change.selection) {
-      state.state = LVIS_SELECTED | LVIS_FOCUSED;
-      ::SendMessageW(list, LVM_SETITEMSTATE, *change.selection, reinterpret_cast<LPARAM>(&state));
-    }
-  }
+  // The list's own rule has moved its selection already; the panel's word is
+  // the one that counts.
+  if (change.selectionChanged || !change.edits.empty()) SelectActionRow(editor_.Panel().Actions().Selected());
   if (change.scrollAndFocus) {
-    if (const std::optional<int> selected = editor_.Panel().Actions().Selected()) {
-      ::SendMessageW(list, LVM_ENSUREVISIBLE, *selected, FALSE);
-    }
-    ::SetFocus(list);
+    if (const std::optional<int> selected = editor_.Panel().Actions().Selected()) actionList_.SelectRow(*selected);
   }
   updatingView_ = wasUpdating;
   if (!change.message.empty()) ShowNotice(change.message);
 }
 
-void Lumbra_DlgComposite::ShowActionRow(int row) {
+void Lumbra_DlgComposite::ShowActionRow(int row, bool inserted) {
   const ActionList& actions = editor_.Panel().Actions();
   if (row < 0 || row >= actions.Count()) return;
-  const HWND list = Item(IDC_EDITOR_ACTION_LIST);
+  const ActionRow& shown = actions.Row(row);
+  const std::array<std::wstring, 3> cells = {Wide(ActionKeyText(shown.action)),
+                                             Wide(TransitionLabel(shown.action.transition)),
+                                             Wide(ActionDelayText(shown.action))};
+  if (inserted) {
+    actionList_.InsertRow(row, cells);
+  } else {
+    for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
+      actionList_.SetCellText(row, column, cells[column]);
+    }
+  }
+  const ui::CReportCtrl::CellColours colours =
+      shown.grey ? ui::CReportCtrl::CellColours{::GetSysColor(COLOR_GRAYTEXT), std::nullopt}
+                 : ui::CReportCtrl::CellColours{};
+  actionList_.SetCellColours(row, kKeyColumn, colours);
+  actionList_.SetCellColours(row, kActionColumn, colours);
+}
+
+void Lumbra_DlgComposite::SelectActionRow(std::optional<int> row) {
+  // Selection only: the focus and the scrolling are the change's to ask for.
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageW(actionList_.hwnd(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  if (!row || *row >= actionList_.RowCount()) return;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageW(actionList_.hwnd(), LVM_SETITEMSTATE, *row, reinterpret_cast<LPARAM>(&state));
+}
+
+ui::CellEditRequest Lumbra_DlgComposite::BeginActionCellEdit(int row, int column) {
+  const ActionList& actions = editor_.Panel().Actions();
+  if (row < 0 || row >= actions.Count()) return ui::CellEditRequest::Declined();
   const MacroAction& action = actions.Row(row).action;
-  SetListCell(list, row, 0, Wide(ActionKeyText(action)));
-  SetListCell(list, row, 1, Wide(TransitionLabel(action.transition)));
-  SetListCell(list, row, 2, Wide(ActionDelayText(action)));
+  switch (column) {
+    case kKeyColumn: {
+      std::vector<std::wstring> names;
+      names.reserve(kKeyChoiceCount);
+      for (int position = 0; position < kKeyChoiceCount; ++position) names.push_back(Wide(KeyListName(position)));
+      const std::uint16_t position = KeyListPosition(action.code);
+      const int selected = position < kKeyChoiceCount ? static_cast<int>(position) : -1;
+      actionList_.ShowCellCombo(cellCombo_, row, column, names, selected, kKeyChoiceRows);
+      return ui::CellEditRequest::Declined();
+    }
+    case kActionColumn: {
+      const std::array<std::wstring, 2> labels = {Wide(TransitionLabel(kTransitionDown)),
+                                                  Wide(TransitionLabel(kTransitionUp))};
+      actionList_.ShowCellCombo(cellCombo_, row, column, labels, action.transition == kTransitionUp ? 1 : 0,
+                                kTransitionChoiceRows);
+      return ui::CellEditRequest::Declined();
+    }
+    case kDelayColumn:
+      // A recording would go on adding rows under the edit.
+      if (editor_.Panel().BeginDelayEdit()) ShowRecordingState();
+      return ui::CellEditRequest::Text(ES_NUMBER);
+    default:
+      return ui::CellEditRequest::Declined();
+  }
+}
+
+bool Lumbra_DlgComposite::EndActionDelayEdit(int row, const std::wstring& text) {
+  // The cell shows the panel's number (a delay above the limit is cut down),
+  // not the typed text.
+  ShowPanelUpdate(editor_.Panel().SetActionDelay(row, Utf16(text)));
+  SetChanged(editor_.Changed());
+  return false;
+}
+
+void Lumbra_DlgComposite::EndActionCellPick(int row, int column, int entry) {
+  if (entry < 0) return;
+  MacroPanel& panel = editor_.Panel();
+  ShowPanelUpdate(column == kKeyColumn ? panel.SetActionKey(row, entry)
+                                       : panel.SetActionTransition(row, static_cast<std::uint16_t>(entry)));
+  SetChanged(editor_.Changed());
 }
 
 bool Lumbra_DlgComposite::OnMacroPanelCommand(UINT id, UINT code) {
