@@ -28,6 +28,7 @@
 //   winprobe editor-entries ID       the entries of its drop-down ID, one a line
 //   winprobe editor-rows ID          the rows of its report list ID: the cells' texts, tab-separated
 //   winprobe editor-pick-row ID N    selects row N of its report list ID (-1: none)
+//   winprobe editor-cell ID ROW COL  the rectangle of a cell of its report list ID, in the editor's client area
 //   winprobe editor-focus            the id of its control that has the keyboard focus
 //
 // Exit code 0 on success, 1 when what was asked for is not there, 2 on usage.
@@ -91,7 +92,8 @@ int Usage() {
   std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
              "       tray EVENT | menu | close-menu | msgbox | answer ID | windows |\n"
              "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
-             "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-focus\n",
+             "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-cell ID ROW COL |\n"
+             "       editor-focus\n",
              stderr);
   return 2;
 }
@@ -213,6 +215,26 @@ int PickListRow(HWND list, int row) {
   return result;
 }
 
+// A report list cell's rectangle in the list's client area, through a buffer
+// in the list's process; false when there is no such cell.
+bool ListCellRect(HWND list, int row, int column, RECT& cell) {
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(list));
+  if (!process) return false;
+  bool found = false;
+  if (void* remote = ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
+    RECT ask{column == 0 ? LVIR_LABEL : LVIR_BOUNDS, column, 0, 0};
+    SIZE_T moved = 0;
+    if (::WriteProcessMemory(process, remote, &ask, sizeof ask, &moved) &&
+        SendWait(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(remote)) &&
+        ::ReadProcessMemory(process, remote, &cell, sizeof cell, &moved)) {
+      found = true;
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return found;
+}
+
 // The key editor's verbs; nullopt when verb is none of them.
 std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, wchar_t** argv) {
   const std::string& verb = args[0];
@@ -281,6 +303,16 @@ std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, w
     return 0;
   }
   if (verb == "editor-rows" && args.size() == 2) return PrintListRows(item);
+  if (verb == "editor-cell" && args.size() == 4) {
+    RECT cell{};
+    if (!ListCellRect(item, static_cast<int>(Number(args[2].c_str())), static_cast<int>(Number(args[3].c_str())),
+                      cell)) {
+      return 1;
+    }
+    ::MapWindowPoints(item, editor, reinterpret_cast<POINT*>(&cell), 2);
+    std::printf("rect=%ld,%ld,%ld,%ld\n", cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+    return 0;
+  }
   if (verb == "editor-pick-row" && args.size() == 3) {
     return PickListRow(item, static_cast<int>(Number(args[2].c_str())));
   }
