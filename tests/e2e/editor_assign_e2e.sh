@@ -49,13 +49,15 @@ e2e_wait_until 10 key_text_is Q || e2e_fail "Q was not captured: $(cat "$out")"
 editor_click 1
 editor_closed
 
-# R sends B.
+# R sends B: after OK the main window marks R and describes it.
+[[ $(item_field 1047 checked) == 0 ]] || e2e_fail "R is marked before it has an assignment"
 open_editor 1047
 editor_focus
 tap 56
 e2e_wait_until 10 key_text_is B || e2e_fail "B was not captured for R: $(cat "$out")"
 editor_click 1
 editor_closed
+[[ $(item_field 1047 checked) == 1 ]] || e2e_fail "R is not marked after OK: $(cat "$out")"
 
 # W: a multimedia key, Mute (entry 7). Escape in a view without the capture
 # hook leaves the dialog open too.

@@ -3,7 +3,8 @@
 # (with the question for a macro a key plays), emptying and moving rows, and
 # Cancel after all of it leaving the profile file byte for byte as it was
 # after the next Apply; then adding a macro for good, with the name counter
-# carried over from the last opening; and the macro-only form from the main
+# carried over from the last opening and the cycle count held to its range
+# as it is typed; and the macro-only form from the main
 # window's macro button, which keeps G9's cycle count.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
@@ -125,6 +126,11 @@ e2e_wait_until 20 _alpha || e2e_fail "the first macro is not chosen again: $(cat
 editor_click 1017
 _macro2() { [[ $(editor_field 1126 selected) == Macro2 ]]; }
 e2e_wait_until 20 _macro2 || e2e_fail "the second opening's Add did not make Macro2: $(cat "$out")"
+# The cycle count is held to 1..9999 as it is typed.
+win editor-set-text 1125 0
+[[ $(editor_field 1125 text) == 1 ]] || e2e_fail "a cycle count of 0 shows: $(cat "$out")"
+win editor-set-text 1125 10000
+[[ $(editor_field 1125 text) == 9999 ]] || e2e_fail "a cycle count of 10000 shows: $(cat "$out")"
 editor_click 1
 editor_closed
 apply_in_main
@@ -132,7 +138,7 @@ profile_json
 [[ $(json '[m["name"] for m in d["macros"]]') == "['Alpha', 'Beta', 'Macro2']" ]] ||
   e2e_fail "the macros: $(json '[m["name"] for m in d["macros"]]')"
 [[ $(json '[(a["type"], a["aux"], a["value"]) for a in d["assignments"] if a["index"] == 30]') == \
-  "[(4, 1, $(json 'd["macros"][2]["id"]'))]" ]] ||
+  "[(4, 9999, $(json 'd["macros"][2]["id"]'))]" ]] ||
   e2e_fail "A's assignment: $(json '[a for a in d["assignments"] if a["index"] == 30]')"
 
 # The macro button: G9's editor in its macro-only form.

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -333,6 +334,61 @@ TEST_F(KeyEditorWinTest, LabelsAndTheCheckBoxAreLightGreyOnThePicture) {
          }
          ::DeleteDC(dc);
        }});
+}
+
+TEST_F(KeyEditorWinTest, ClearAndOskExplainThemselves) {
+  std::wstring clear, osk;
+  Open(IDC_KEY_A, {[&] {
+         const auto tip = [&](int id) {
+           const auto* button = dynamic_cast<const CPngButton*>(ui::Control::FromHandle(Item(id)));
+           return button ? button->TooltipText() : std::wstring(L"(no image button)");
+         };
+         clear = tip(IDC_EDITOR_CLEAR);
+         osk = tip(IDC_EDITOR_OSK);
+       }});
+  EXPECT_EQ(clear, L"Resotre Button Default Function");
+  EXPECT_EQ(osk, L"opens up a keyboard on your screen");
+}
+
+// F1 asks for the help page, except while a recording runs (the recorder
+// takes F1 like any key then). The system turns a press of F1 into WM_KEYF1
+// for the focused control, whose default handling asks its parent for help.
+TEST_F(KeyEditorWinTest, F1OpensHelpButNotWhileRecording) {
+  constexpr UINT kKeyF1Message = 0x004D;
+  Working().macros = {testing::MakeMacro(1, u"m")};
+  SetRecord(kKeyA, {ActionMacro, 1, 1});
+  std::size_t helpAsked = 0;
+  Open(IDC_KEY_A, {[&] { ::PostMessageW(Item(IDC_EDITOR_MACRO_LIST), kKeyF1Message, 0, 0); },
+                   [&] {},
+                   [&] {
+                     helpAsked = std::count(host.log.begin(), host.log.end(), "help");
+                     Click(IDC_EDITOR_RECORD);
+                     ::SendMessageW(Dialog(), WM_HELP, 0, 0);
+                   },
+                   [&] {
+                     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "help"), 1) << "help while recording";
+                   }});
+  EXPECT_EQ(helpAsked, 1u) << "F1 did not reach the editor as a help request";
+}
+
+// With no macro to rename, a typed name is a new macro's.
+TEST_F(KeyEditorWinTest, TypingIntoTheEmptyMacroListCreatesAMacro) {
+  Open(IDC_KEY_A, {[&] {
+         Click(IDC_EDITOR_MODE_MACRO);
+         const HWND list = Item(IDC_EDITOR_MACRO_LIST);
+         EXPECT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), 0);
+         EXPECT_FALSE(Enabled(IDC_EDITOR_RECORD));
+         ::SetWindowTextW(list, L"typed");
+         ::SendMessageW(Dialog(), WM_COMMAND, MAKEWPARAM(IDC_EDITOR_MACRO_LIST, CBN_EDITCHANGE),
+                        reinterpret_cast<LPARAM>(list));
+         EXPECT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), 1);
+         EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 0);
+         EXPECT_TRUE(Enabled(IDC_EDITOR_RECORD)) << "the new macro is open";
+         Click(IDOK);
+       }});
+  ASSERT_EQ(Working().macros.size(), 1u);
+  EXPECT_EQ(Working().macros[0].Name(), u"typed");
+  EXPECT_EQ(Record(kKeyA), (KeyAssignment{ActionMacro, 1, Working().macros[0].Id()}));
 }
 
 TEST_F(KeyEditorWinTest, AMissingFacePictureEndsTheOpening) {
