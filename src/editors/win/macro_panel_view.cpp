@@ -68,6 +68,9 @@ void Lumbra_DlgComposite::SetUpMacroPanel() {
     ::SetWindowPos(field, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
+  // A macro's name holds so many characters: the field takes no more.
+  ::SendMessageW(Item(IDC_EDITOR_MACRO_LIST), CB_LIMITTEXT, macro_limits::kMaxNameChars, 0);
+
   panelColours_.Clear();
   for (int id : {IDC_EDITOR_KEY_INPUT, IDC_EDITOR_MEDIA_SELECT, IDC_EDITOR_FUNCTION_SELECT, IDC_EDITOR_MACRO_LIST,
                  IDC_EDITOR_CYCLES}) {
