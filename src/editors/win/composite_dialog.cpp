@@ -48,6 +48,9 @@ Lumbra_DlgComposite::Lumbra_DlgComposite(KeyEditorParts parts, KeyEditorHost& ho
     buttons_.emplace(id, std::move(button));
   }
   BindControl(IDC_EDITOR_ACTION_LIST, actionList_);
+  BindControl(IDC_EDITOR_MACRO_LIST, macroListChrome_);
+  BindControl(IDC_EDITOR_MEDIA_SELECT, mediaChrome_);
+  BindControl(IDC_EDITOR_FUNCTION_SELECT, functionChrome_);
 }
 
 Lumbra_DlgComposite::~Lumbra_DlgComposite() = default;

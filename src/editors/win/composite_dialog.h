@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "editors/key_editor.h"
+#include "editors/win/combo_chrome.h"
 #include "editors/win/input_hooks.h"
 #include "editors/win/key_editor_host.h"
 #include "platform/win_prompt.h"
@@ -108,6 +109,9 @@ class Lumbra_DlgComposite final : public CBaseDialog {
   ui::CComboBox4ListCtrl cellCombo_;
   // Edits, drop-downs and the list in the skin's dark field colours.
   PanelColours panelColours_;
+  ComboChrome macroListChrome_{kSkinPanelPalette};
+  ComboChrome mediaChrome_{kSkinPanelPalette};
+  ComboChrome functionChrome_{kSkinPanelPalette};
   const FaceSet* keyFaces_ = nullptr;
   const FaceSet* macroFaces_ = nullptr;
   const FaceSet* macro2Faces_ = nullptr;
