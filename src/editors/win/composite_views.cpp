@@ -36,7 +36,6 @@ constexpr COLORREF kApplyEdge = RGB(78, 84, 94);
 constexpr COLORREF kApplyDisabledText = RGB(104, 110, 120);
 constexpr int kApplyCorner = 10;
 
-constexpr std::u16string_view kButtonInfo = u"BUTTONINFO";
 constexpr std::u16string_view kMaskKey = u"CONTROL_MASK";
 
 constexpr std::u16string_view kClearTooltip = u"Resotre Button Default Function";
@@ -85,39 +84,39 @@ CPngButton& Lumbra_DlgComposite::Button(int id) { return *buttons_.at(id); }
 
 void Lumbra_DlgComposite::PlaceControls() {
   const std::wstring& skin = SkinFile();
-  PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonInfo, kMaskKey, MaskLook(*keyFaces_));
+  PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonSection, kMaskKey, MaskLook(*keyFaces_));
 
   const FaceLook keyLook = ButtonLook(*keyFaces_);
-  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonInfo, u"CONTROL_TITLE", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_OSK), skin, kButtonInfo, u"CONTROL_OSK", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonInfo, u"CONTROL_CLEAR", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonInfo, u"CONTROL_MEDIA", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_MACRO), skin, kButtonInfo, u"CONTROL_MACRO", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonInfo, u"CONTROL_KEY", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonInfo, u"CONTROL_FUNCTION", keyLook);
-  PlaceImageButton(Button(IDOK), skin, kButtonInfo, u"CONTROL_OK", keyLook);
-  PlaceImageButton(Button(IDCANCEL), skin, kButtonInfo, u"CONTROL_CANCEL", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonSection, u"CONTROL_TITLE", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_OSK), skin, kButtonSection, u"CONTROL_OSK", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonSection, u"CONTROL_CLEAR", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonSection, u"CONTROL_MEDIA", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_MACRO), skin, kButtonSection, u"CONTROL_MACRO", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonSection, u"CONTROL_KEY", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonSection, u"CONTROL_FUNCTION", keyLook);
+  PlaceImageButton(Button(IDOK), skin, kButtonSection, u"CONTROL_OK", keyLook);
+  PlaceImageButton(Button(IDCANCEL), skin, kButtonSection, u"CONTROL_CANCEL", keyLook);
 
   const FaceLook macroLook = ButtonLook(*macroFaces_);
-  PlaceImageButton(Button(IDC_EDITOR_MACRO_DELETE), skin, kButtonInfo, u"FUNC_MACRO_DELETE", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MACRO_ADD), skin, kButtonInfo, u"FUNC_MACRO_ADD", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_TOP), skin, kButtonInfo, u"FUNC_MACRO_UP_TOP", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_UP), skin, kButtonInfo, u"FUNC_MACRO_UP", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_DOWN), skin, kButtonInfo, u"FUNC_MACRO_DOWN", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_BOTTOM), skin, kButtonInfo, u"FUNC_MACRO_DOWN_BOTTOM", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_ACTION_DELETE), skin, kButtonInfo, u"FUNC_MACRO_DELETE2", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_ACTION_CLEAR), skin, kButtonInfo, u"FUNC_MACRO_CLEAR", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_RECORD), skin, kButtonInfo, u"FUNC_MACRO_RECORD", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MACRO_DELETE), skin, kButtonSection, u"FUNC_MACRO_DELETE", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MACRO_ADD), skin, kButtonSection, u"FUNC_MACRO_ADD", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_TOP), skin, kButtonSection, u"FUNC_MACRO_UP_TOP", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_UP), skin, kButtonSection, u"FUNC_MACRO_UP", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_DOWN), skin, kButtonSection, u"FUNC_MACRO_DOWN", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_BOTTOM), skin, kButtonSection, u"FUNC_MACRO_DOWN_BOTTOM", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_ACTION_DELETE), skin, kButtonSection, u"FUNC_MACRO_DELETE2", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_ACTION_CLEAR), skin, kButtonSection, u"FUNC_MACRO_CLEAR", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_RECORD), skin, kButtonSection, u"FUNC_MACRO_RECORD", macroLook);
 
-  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonInfo, u"FUNC_MACRO_RECORD_DELAY");
-  PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonInfo, u"FUNC_MACRO_LIST2");
-  PlaceControl(Item(IDC_EDITOR_CYCLES), skin, kButtonInfo, u"FUNC_MACRO_CYCLES");
-  PlaceControl(Item(IDC_EDITOR_CYCLES_LABEL), skin, kButtonInfo, u"FUNC_MACRO_CYCLES_PROMPT");
-  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY_LABEL), skin, kButtonInfo, u"FUNC_MACRO_RECORD_DELAY2");
-  PlaceControl(Item(IDC_EDITOR_KEY_INPUT), skin, kButtonInfo, u"FUNC_KEY_INPUT");
-  PlaceControl(Item(IDC_EDITOR_MEDIA_SELECT), skin, kButtonInfo, u"FUNC_MEDIA_SELECT");
-  PlaceControl(Item(IDC_EDITOR_MACRO_LIST), skin, kButtonInfo, u"FUNC_MACRO_LIST");
-  PlaceControl(Item(IDC_EDITOR_FUNCTION_SELECT), skin, kButtonInfo, u"FUNC_FUNCTION_SELECT");
+  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY");
+  PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST2");
+  PlaceControl(Item(IDC_EDITOR_CYCLES), skin, kButtonSection, u"FUNC_MACRO_CYCLES");
+  PlaceControl(Item(IDC_EDITOR_CYCLES_LABEL), skin, kButtonSection, u"FUNC_MACRO_CYCLES_PROMPT");
+  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY_LABEL), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY2");
+  PlaceControl(Item(IDC_EDITOR_KEY_INPUT), skin, kButtonSection, u"FUNC_KEY_INPUT");
+  PlaceControl(Item(IDC_EDITOR_MEDIA_SELECT), skin, kButtonSection, u"FUNC_MEDIA_SELECT");
+  PlaceControl(Item(IDC_EDITOR_MACRO_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST");
+  PlaceControl(Item(IDC_EDITOR_FUNCTION_SELECT), skin, kButtonSection, u"FUNC_FUNCTION_SELECT");
 
   Button(IDC_EDITOR_CLEAR).SetTooltipText(Wide(kClearTooltip));
   Button(IDC_EDITOR_OSK).SetTooltipText(Wide(kOskTooltip));
@@ -131,11 +130,11 @@ void Lumbra_DlgComposite::DressMacroOnlyForm() {
   for (int id : {IDC_EDITOR_MODE_KEY, IDC_EDITOR_MODE_MEDIA, IDC_EDITOR_MODE_FUNCTION, IDC_EDITOR_CLEAR}) {
     ::EnableWindow(Item(id), FALSE);
   }
-  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonInfo, u"CONTROL_KEY", look);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonInfo, u"CONTROL_MEDIA", look);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonInfo, u"CONTROL_FUNCTION", look);
-  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonInfo, u"CONTROL_TITLE", look);
-  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonInfo, u"CONTROL_CLEAR", look);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonSection, u"CONTROL_KEY", look);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonSection, u"CONTROL_MEDIA", look);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonSection, u"CONTROL_FUNCTION", look);
+  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonSection, u"CONTROL_TITLE", look);
+  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonSection, u"CONTROL_CLEAR", look);
   ::ShowWindow(Item(IDC_EDITOR_CYCLES), SW_HIDE);
   ::ShowWindow(Item(IDC_EDITOR_CYCLES_LABEL), SW_HIDE);
 }
@@ -210,7 +209,7 @@ void Lumbra_DlgComposite::ShowView() {
                         : view == EditorView::Multimedia ? mediaFaces_
                         : view == EditorView::Function   ? functionFaces_
                                                          : keyFaces_;
-  PlaceImageButton(Button(IDC_EDITOR_MASK), SkinFile(), kButtonInfo, kMaskKey, MaskLook(*page));
+  PlaceImageButton(Button(IDC_EDITOR_MASK), SkinFile(), kButtonSection, kMaskKey, MaskLook(*page));
 }
 
 void Lumbra_DlgComposite::RepaintViewOverMask() {
