@@ -35,6 +35,11 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
+// Half way between two colours.
+COLORREF Between(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
 void FillWith(HDC dc, const RECT& rect, COLORREF colour) {
   const COLORREF before = ::SetBkColor(dc, colour);
   ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
@@ -118,7 +123,10 @@ int CReportCtrl::ColumnWidth(int column) const {
 }
 
 void CReportCtrl::AddExtendedStyle(DWORD styles) {
-  if (hwnd_) ::SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+  if (!hwnd_) return;
+  ::SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+  // Turning the check boxes on makes the system's white ones.
+  if (colours_ && (styles & LVS_EX_CHECKBOXES)) InstallCheckPictures();
 }
 
 DWORD CReportCtrl::ExtendedStyle() const {
@@ -345,10 +353,108 @@ void CReportCtrl::ApplyColours() {
   ::SendMessageW(hwnd_, LVM_SETBKCOLOR, 0, colours_->background);
   ::SendMessageW(hwnd_, LVM_SETTEXTBKCOLOR, 0, colours_->background);
   ::SendMessageW(hwnd_, LVM_SETTEXTCOLOR, 0, colours_->text);
+  if (ExtendedStyle() & LVS_EX_CHECKBOXES) InstallCheckPictures();
   if (const HWND header = reinterpret_cast<HWND>(::SendMessageW(hwnd_, LVM_GETHEADER, 0, 0))) {
     ::InvalidateRect(header, nullptr, TRUE);
   }
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void CReportCtrl::InstallCheckPictures() {
+  if (!colours_ || !hwnd_) return;
+  // The system's boxes are white: these are the field's own, the checked
+  // one in the selection's colour. Index 0 is state 1 (unchecked), index 1
+  // state 2 (checked); magenta is the see-through colour.
+  constexpr int kSide = 16;
+  constexpr COLORREF kClear = RGB(255, 0, 255);
+  const HIMAGELIST pictures = ImageList_Create(kSide, kSide, ILC_COLOR24 | ILC_MASK, 2, 0);
+  if (!pictures) return;
+  WindowDc screen(hwnd_);
+  for (const bool checked : {false, true}) {
+    MemoryDc dc(screen.get());
+    UniqueBitmap picture(::CreateCompatibleBitmap(screen.get(), kSide, kSide));
+    if (!dc || !picture) continue;
+    {
+      SelectedObject selected(dc.get(), picture.get());
+      FillWith(dc.get(), RECT{0, 0, kSide, kSide}, kClear);
+      // The empty box's edge lighter than the grid, so it shows on the field.
+      const RECT box{2, 2, 15, 15};
+      FillWith(dc.get(), box, checked ? colours_->selectionBackground
+                                      : Between(colours_->headerEdge, colours_->headerText));
+      const RECT inside{3, 3, 14, 14};
+      FillWith(dc.get(), inside, checked ? colours_->selectionBackground : colours_->background);
+      if (checked) {
+        UniqueGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, colours_->selectionText));
+        SelectedObject drawing(dc.get(), pen.get());
+        const POINT tick[] = {{5, 8}, {7, 11}, {12, 5}};
+        ::Polyline(dc.get(), tick, 3);
+      }
+    }
+    ImageList_AddMasked(pictures, picture.get(), kClear);
+  }
+  // The list owns its state pictures and lets them go with its window; the
+  // ones it made for its check boxes are ours to let go now.
+  const HIMAGELIST before =
+      reinterpret_cast<HIMAGELIST>(::SendMessageW(hwnd_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(pictures)));
+  if (before && before != pictures) ImageList_Destroy(before);
+}
+
+void CReportCtrl::DrawGrid(HDC dc) const {
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  const HWND header = reinterpret_cast<HWND>(::SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  int top = client.top;
+  if (header && ::IsWindowVisible(header)) {
+    RECT headerRect{};
+    ::GetWindowRect(header, &headerRect);
+    ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&headerRect), 2);
+    top = std::max(top, static_cast<int>(headerRect.bottom));
+  }
+  const COLORREF line = colours_->headerEdge;
+  // A line at every column's edge. Systems put theirs on the last pixel of
+  // the column or the first after it: both are covered.
+  const int columns = ColumnCount();
+  for (int c = 0; c < columns && header; ++c) {
+    RECT item{};
+    if (!::SendMessageW(header, HDM_GETITEMRECT, c, reinterpret_cast<LPARAM>(&item))) continue;
+    ::MapWindowPoints(header, hwnd_, reinterpret_cast<POINT*>(&item), 2);
+    FillWith(dc, RECT{item.right - 1, top, item.right + 1, client.bottom}, line);
+  }
+  // A line over the first row and under every row, and on down the empty
+  // part at the rows' pitch.
+  const int rows = RowCount();
+  if (rows == 0) return;
+  const int first = static_cast<int>(::SendMessageW(hwnd_, LVM_GETTOPINDEX, 0, 0));
+  RECT item{};
+  item.left = LVIR_BOUNDS;
+  if (!::SendMessageW(hwnd_, LVM_GETITEMRECT, first, reinterpret_cast<LPARAM>(&item))) return;
+  const int pitch = item.bottom - item.top;
+  if (pitch <= 0) return;
+  for (int y = item.top - 1; y < client.bottom; y += pitch) {
+    if (y >= top) FillWith(dc, RECT{client.left, y, client.right, y + 1}, line);
+  }
+}
+
+void CReportCtrl::DrawFrame() const {
+  // The border around the client area (whatever style gave it), leaving
+  // the scroll bars to the system.
+  WINDOWINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetWindowInfo(hwnd_, &info)) return;
+  const int bx = static_cast<int>(info.cxWindowBorders);
+  const int by = static_cast<int>(info.cyWindowBorders);
+  if (bx <= 0 && by <= 0) return;
+  const int width = info.rcWindow.right - info.rcWindow.left;
+  const int height = info.rcWindow.bottom - info.rcWindow.top;
+  const HDC dc = ::GetWindowDC(hwnd_);
+  if (!dc) return;
+  const COLORREF edge = colours_->headerEdge;
+  FillWith(dc, RECT{0, 0, width, by}, edge);
+  FillWith(dc, RECT{0, height - by, width, height}, edge);
+  FillWith(dc, RECT{0, 0, bx, height}, edge);
+  FillWith(dc, RECT{width - bx, 0, width, height}, edge);
+  ::ReleaseDC(hwnd_, dc);
 }
 
 std::optional<LRESULT> CReportCtrl::OnControlColour(HDC dc) const {
@@ -361,7 +467,13 @@ std::optional<LRESULT> CReportCtrl::OnControlColour(HDC dc) const {
 LRESULT CReportCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
   switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-      return CDRF_NOTIFYITEMDRAW;
+      // The system draws its grid in a light grey, whatever the list's
+      // colours: the kit draws it again over it in the list's own.
+      return colours_ && (ExtendedStyle() & LVS_EX_GRIDLINES) ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT
+                                                              : CDRF_NOTIFYITEMDRAW;
+    case CDDS_POSTPAINT:
+      if (colours_ && (ExtendedStyle() & LVS_EX_GRIDLINES)) DrawGrid(draw.nmcd.hdc);
+      return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
       // The selection is drawn in the list's own colours below, not the
       // system's light bar that a list without the focus shows.
@@ -644,6 +756,12 @@ std::optional<LRESULT> CReportCtrl::OnMessage(UINT message, WPARAM wParam, LPARA
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
       return OnControlColour(reinterpret_cast<HDC>(wParam));
+    case WM_NCPAINT: {
+      if (!colours_) return std::nullopt;
+      const LRESULT result = Default(message, wParam, lParam);
+      DrawFrame();
+      return result;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL:
     case WM_MOUSEWHEEL:

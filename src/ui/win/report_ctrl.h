@@ -137,6 +137,8 @@ class CReportCtrl : public Control {
   bool SelectRow(int row);
 
   // ---- colours
+  // The list, its header, its grid lines, border and check boxes, and the
+  // cell editors in these colours.
   void SetColours(const Colours& colours);
   const std::optional<Colours>& GetColours() const { return colours_; }
 
@@ -207,6 +209,9 @@ class CReportCtrl : public Control {
   void FinishComboEdit(bool pick);
   void OnComboNotification(UINT code);
   void ApplyColours();
+  void InstallCheckPictures();
+  void DrawGrid(HDC dc) const;
+  void DrawFrame() const;
 
   std::vector<Row> rows_;
   bool singleCheck_ = false;
