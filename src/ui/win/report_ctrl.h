@@ -82,6 +82,9 @@ class CReportCtrl : public Control {
   // The child ids of the edit field and the drop-down over a cell.
   static constexpr UINT kCellEditId = 0x5A01;
   static constexpr UINT kCellComboId = 0x5A02;
+  // Posted to the list when a drop-down over a cell closed or lost the
+  // focus: wParam the drop-down's session, lParam how often it went round.
+  static constexpr UINT kComboClosedMessage = WM_APP + 0x5A4;
 
   CReportCtrl();
   ~CReportCtrl() override;
