@@ -47,9 +47,9 @@ bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
     if (gKey == id) return true;
   }
   switch (id) {
-    case IDC_MAIN_MACRO:     // the key editor's macro-only form, once it exists
-    case IDC_MAIN_PROFILES:  // the profile dialog, once it exists
+    case IDC_MAIN_MACRO:  // the key editor's macro-only form, once it exists
       return true;
+    case IDC_MAIN_PROFILES: OpenProfileDialog(); return true;
     case IDC_MAIN_APPLY: Apply(); return true;
     case IDC_MAIN_CLOSE:
     case ID_MENU_CLOSE: Hide(); return true;
@@ -162,6 +162,17 @@ void CLumbra_QR7Dlg::ShowAbout() {
   if (about_ && about_->Exists()) return;  // one at a time
   about_ = std::make_unique<AboutDialog>(hwnd_, link_, [this] { OpenHelp(); });
   about_->Create();
+}
+
+void CLumbra_QR7Dlg::OpenProfileDialog() {
+  if (profileDialog_ && profileDialog_->IsOpen()) return;
+  if (!profileDialog_) {
+    ProfileDialogHost& host = *this;
+    profileDialog_ = std::make_unique<CLumbra_DlgProfile>(
+        hwnd_, CLumbra_DlgProfile::Files{Wide(paths_.profileSkin), Wide(paths_.skinFolder), Wide(paths_.programFolder)},
+        faces_, *store_, core_.files, host);
+  }
+  profileDialog_->DoModal();
 }
 
 void CLumbra_QR7Dlg::OpenHelp() {
