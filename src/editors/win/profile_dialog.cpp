@@ -86,6 +86,8 @@ BOOL CLumbra_DlgProfile::OnInitDialog() {
     PlaceImageButton(buttons_[i], files_.skinFile, kButtonSection, kButtons[i].key, look);
   }
   PlaceControl(list_.hwnd(), files_.skinFile, kButtonSection, kListKey);
+  // Its template has no place of its own: over the keyboard window it came from.
+  CentreOver(Parent());
   FillList();
   SetModified(false);
   return TRUE;
