@@ -6,7 +6,8 @@
 //   winprobe command ID              post WM_COMMAND (BN_CLICKED) of control or menu id ID to it
 //   winprobe post MSG WPARAM LPARAM  post a message to it (numbers in C notation)
 //   winprobe send MSG WPARAM LPARAM  send it, at most 10 s; prints the result
-//   winprobe item ID                 enabled, visible, checked (BM_GETCHECK), text, rect of control ID
+//   winprobe item ID                 enabled, visible, checked (BM_GETCHECK), text, rect (in the window) and
+//                                    screen (on the screen) of control ID
 //   winprobe tray EVENT              the shell's callback: lbuttondown, lbuttondblclk, rbuttonup, or
 //                                    doubleclick (down, up, double click, up at once)
 //   winprobe menu                    "open" when a popup menu is shown, then its items (text, id, default,
@@ -17,6 +18,18 @@
 //   winprobe controls                that dialog's controls: id, class, text
 //   winprobe set-text ID TEXT        sets the text of control ID of that dialog (a file name, say)
 //   winprobe windows                 the program's visible top-level windows: hwnd, class, title
+//   winprobe editor                  the key editor: hwnd, visible, rect (screen), title; exit 1 when closed
+//   winprobe editor-item ID          its control ID as `item` shows one, and for a drop-down its entry
+//                                    count and selection; then a line "selected=" with the chosen
+//                                    entry's text (drop-downs) and one "text=" with the control's text
+//   winprobe editor-click ID         a click on its button ID (BM_CLICK, posted)
+//   winprobe editor-select ID N      selects entry N of its drop-down ID as a user's choice would
+//   winprobe editor-set-text ID TEXT sets the text of its control ID (an edit field sends its change)
+//   winprobe editor-entries ID       the entries of its drop-down ID, one a line
+//   winprobe editor-rows ID          the rows of its report list ID: the cells' texts, tab-separated
+//   winprobe editor-pick-row ID N    selects row N of its report list ID (-1: none)
+//   winprobe editor-cell ID ROW COL  the rectangle of a cell of its report list ID, in the editor's client area
+//   winprobe editor-focus            the id of its control that has the keyboard focus
 //
 // A dialog of the program other than the main window (the profile dialog),
 // found by a control it has:
@@ -30,10 +43,11 @@
 //
 // Exit code 0 on success, 1 when what was asked for is not there, 2 on usage.
 #include <windows.h>
-
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -87,7 +101,10 @@ long long Number(const char* text) { return std::strtoll(text, nullptr, 0); }
 int Usage() {
   std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
              "       tray EVENT | menu | close-menu | msgbox | answer ID | windows | dlg-command ID |\n"
-             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN\n",
+             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y |\n"
+             "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
+             "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-cell ID ROW COL |\n"
+             "       editor-focus\n",
              stderr);
   return 2;
 }
@@ -98,11 +115,16 @@ HWND RequireMain() {
   return main;
 }
 
-// A message box (or any dialog but the main window) of the main window's process.
+// The key editor: the dialog with the editor's Mask (1033) and its name.
+bool IsKeyEditor(HWND w) { return ::GetDlgItem(w, 1033) != nullptr && TextOf(w) == L"Key editor"; }
+
+// A message box (or any dialog but the main window and the key editor) of
+// the main window's process.
 HWND FindDialogOfProgram(DWORD pid) {
   for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
     if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
     if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
+    if (IsKeyEditor(w)) continue;
     return w;
   }
   return nullptr;
@@ -114,6 +136,13 @@ HWND FindDialogWithControl(DWORD pid, int id) {
     if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
     if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
     if (::GetDlgItem(w, id)) return w;
+  }
+  return nullptr;
+}
+
+HWND FindKeyEditor(DWORD pid) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (ProcessOf(w) == pid && ClassOf(w) == L"#32770" && IsKeyEditor(w)) return w;
   }
   return nullptr;
 }
@@ -237,6 +266,199 @@ void PrintItem(HWND owner, HWND item) {
               r.bottom - r.top, Utf8(TextOf(item)).c_str());
 }
 
+// Text of an entry of a drop-down in another process: the system carries
+// CB_GETLBTEXT's string across.
+std::wstring ComboEntry(HWND combo, int n) {
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, n, 0, SMTO_ABORTIFHUNG, 5000, &length) ||
+      static_cast<LONG_PTR>(length) < 0) {
+    return {};
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(combo, CB_GETLBTEXT, n, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                        &ignored);
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+LRESULT SendWait(HWND window, UINT message, WPARAM w, LPARAM l) {
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(window, message, w, l, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+// The report list's cells, read through a buffer in the list's own process:
+// list-view messages carry pointers the system does not translate.
+int PrintListRows(HWND list) {
+  DWORD pid = ProcessOf(list);
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return 1;
+  constexpr SIZE_T kTextChars = 512;
+  const SIZE_T size = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
+  void* remote = ::VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!remote) {
+    ::CloseHandle(process);
+    return 1;
+  }
+  auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
+  const int rows = static_cast<int>(SendWait(list, LVM_GETITEMCOUNT, 0, 0));
+  HWND header = reinterpret_cast<HWND>(SendWait(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendWait(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int selected = static_cast<int>(SendWait(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  std::printf("rows=%d selected=%d\n", rows, selected);
+  for (int row = 0; row < rows; ++row) {
+    std::string line;
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.pszText = remoteText;
+      item.cchTextMax = static_cast<int>(kTextChars);
+      wchar_t text[kTextChars] = {};
+      SIZE_T moved = 0;
+      if (::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
+        SendWait(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+        ::ReadProcessMemory(process, remoteText, text, sizeof text - sizeof(wchar_t), &moved);
+      }
+      if (column > 0) line += '\t';
+      line += Utf8(text);
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  ::CloseHandle(process);
+  return 0;
+}
+
+// Selects row `row` of a report list in another process (none for -1), as a
+// click would: the state goes through a buffer in the list's process.
+int PickListRow(HWND list, int row) {
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, ProcessOf(list));
+  if (!process) return 1;
+  void* remote = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  int result = 1;
+  if (remote) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SIZE_T moved = 0;
+    if (::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
+      SendWait(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(remote));
+      item.state = LVIS_SELECTED | LVIS_FOCUSED;
+      if (row < 0 || ::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
+        if (row >= 0) SendWait(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote));
+        result = 0;
+      }
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return result;
+}
+
+// A report list cell's rectangle in the list's client area, through a buffer
+// in the list's process; false when there is no such cell.
+bool ListCellRect(HWND list, int row, int column, RECT& cell) {
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(list));
+  if (!process) return false;
+  bool found = false;
+  if (void* remote = ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
+    RECT ask{column == 0 ? LVIR_LABEL : LVIR_BOUNDS, column, 0, 0};
+    SIZE_T moved = 0;
+    if (::WriteProcessMemory(process, remote, &ask, sizeof ask, &moved) &&
+        SendWait(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(remote)) &&
+        ::ReadProcessMemory(process, remote, &cell, sizeof cell, &moved)) {
+      found = true;
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(process);
+  return found;
+}
+
+// The key editor's verbs; nullopt when verb is none of them.
+std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, wchar_t** argv) {
+  const std::string& verb = args[0];
+  if (verb.rfind("editor", 0) != 0) return std::nullopt;
+  HWND editor = FindKeyEditor(ProcessOf(main));
+  if (!editor) {
+    std::fputs("winprobe: no key editor\n", stderr);
+    return 1;
+  }
+  if (verb == "editor") {
+    RECT r{};
+    ::GetWindowRect(editor, &r);
+    std::printf("hwnd=0x%llx visible=%d rect=%ld,%ld,%ld,%ld title=%s\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(editor)), ::IsWindowVisible(editor) ? 1 : 0,
+                r.left, r.top, r.right - r.left, r.bottom - r.top, Utf8(TextOf(editor)).c_str());
+    return 0;
+  }
+  if (verb == "editor-focus") {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(editor, nullptr), &info) || !info.hwndFocus) return 1;
+    std::printf("focus=%d\n", ::GetDlgCtrlID(info.hwndFocus));
+    return 0;
+  }
+  if (args.size() < 2) return Usage();
+  HWND item = ::GetDlgItem(editor, static_cast<int>(Number(args[1].c_str())));
+  if (!item) return 1;
+  if (verb == "editor-item" && args.size() == 2) {
+    RECT r{};
+    ::GetWindowRect(item, &r);
+    ::MapWindowPoints(nullptr, editor, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("enabled=%d visible=%d rect=%ld,%ld,%ld,%ld", ::IsWindowEnabled(item) ? 1 : 0,
+                ::IsWindowVisible(item) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const std::wstring cls = ClassOf(item);
+    if (_wcsicmp(cls.c_str(), L"ComboBox") == 0) {
+      const int count = static_cast<int>(SendWait(item, CB_GETCOUNT, 0, 0));
+      const int selection = static_cast<int>(SendWait(item, CB_GETCURSEL, 0, 0));
+      std::printf(" count=%d selection=%d\nselected=%s", count, selection,
+                  selection >= 0 ? Utf8(ComboEntry(item, selection)).c_str() : "");
+    }
+    if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+      std::printf(" checked=%d", SendWait(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    }
+    std::printf("\ntext=%s\n", Utf8(TextOf(item)).c_str());
+    return 0;
+  }
+  if (verb == "editor-click" && args.size() == 2) return ::PostMessageW(item, BM_CLICK, 0, 0) ? 0 : 1;
+  if (verb == "editor-select" && args.size() == 3) {
+    SendWait(item, CB_SETCURSEL, static_cast<WPARAM>(Number(args[2].c_str())), 0);
+    return ::PostMessageW(editor, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(item), CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(item))
+               ? 0
+               : 1;
+  }
+  if (verb == "editor-set-text" && args.size() == 3) {
+    const std::wstring text(argv[3]);
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 10000,
+                                 &result)
+               ? 0
+               : 1;
+  }
+  if (verb == "editor-entries" && args.size() == 2) {
+    const int count = static_cast<int>(SendWait(item, CB_GETCOUNT, 0, 0));
+    for (int n = 0; n < count; ++n) std::printf("%s\n", Utf8(ComboEntry(item, n)).c_str());
+    return 0;
+  }
+  if (verb == "editor-rows" && args.size() == 2) return PrintListRows(item);
+  if (verb == "editor-cell" && args.size() == 4) {
+    RECT cell{};
+    if (!ListCellRect(item, static_cast<int>(Number(args[2].c_str())), static_cast<int>(Number(args[3].c_str())),
+                      cell)) {
+      return 1;
+    }
+    ::MapWindowPoints(item, editor, reinterpret_cast<POINT*>(&cell), 2);
+    std::printf("rect=%ld,%ld,%ld,%ld\n", cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+    return 0;
+  }
+  if (verb == "editor-pick-row" && args.size() == 3) {
+    return PickListRow(item, static_cast<int>(Number(args[2].c_str())));
+  }
+  return Usage();
+}
+
 HWND FindPopupMenu() {
   for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
     if (ClassOf(w) == L"#32768" && ::IsWindowVisible(w)) return w;
@@ -296,6 +518,7 @@ int wmain(int argc, wchar_t** argv) {
 
   HWND main = RequireMain();
   if (!main) return 1;
+  if (const std::optional<int> done = EditorVerb(main, args, argv)) return *done;
   if (verb == "main") {
     const LONG_PTR ex = ::GetWindowLongPtrW(main, GWL_EXSTYLE);
     std::printf("hwnd=0x%llx pid=%lu visible=%d toolwindow=%d appwindow=%d title=%s\n",
@@ -324,7 +547,16 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == "item" && args.size() == 2) {
     HWND item = ::GetDlgItem(main, static_cast<int>(Number(args[1].c_str())));
     if (!item) return 1;
-    PrintItem(main, item);
+    RECT screen{};
+    ::GetWindowRect(item, &screen);
+    RECT r = screen;
+    ::MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+    DWORD_PTR checked = 0;
+    ::SendMessageTimeoutW(item, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &checked);
+    std::printf("enabled=%d visible=%d checked=%d rect=%ld,%ld,%ld,%ld screen=%ld,%ld,%ld,%ld text=%s\n",
+                ::IsWindowEnabled(item) ? 1 : 0, ::IsWindowVisible(item) ? 1 : 0, checked == BST_CHECKED ? 1 : 0,
+                r.left, r.top, r.right - r.left, r.bottom - r.top, screen.left, screen.top,
+                screen.right - screen.left, screen.bottom - screen.top, Utf8(TextOf(item)).c_str());
     return 0;
   }
   if ((verb == "dlg-command" || verb == "dlg-item" || verb == "list") && args.size() == 2) {

@@ -474,8 +474,10 @@ def _composite_window():
     c.append(Control("CONTROL_CANCEL", (COMPOSITE_W - 16 - 100, by, 100, 32), "button", "key", key_look,
                      label="Cancel"))
     # The editor's own Apply is an ordinary button that keeps the place its
-    # dialog template gives it: this is the place kept free for it.
-    w.reserved["Apply (1015)"] = (COMPOSITE_W - 16 - 3 * 100 - 16, by, 100, 32)
+    # dialog template gives it: this is the place kept free for it, in the
+    # pixels the template's dialog units (178,235 67 x 20) come to at the
+    # standard 6 x 13 base units. Its right edge meets the gap before OK.
+    w.reserved["Apply (1015)"] = (267, by, 101, 33)
 
     macro_look = "NODXD"
     c.append(Control("FUNC_MACRO_DELETE", _in_mask(444, 14, 92, 28), "button", "macro", macro_look,

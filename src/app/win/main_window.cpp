@@ -126,6 +126,7 @@ bool CLumbra_QR7Dlg::StartUp() {
   const std::u16string fallback = core_.settings.ReadString(kProfilesSection, kMakerLinkSetting).value_or(u"");
   link_ = ReadMakerLink(SkinFile(), Wide(fallback));
   SetUpControls();
+  MakeKeyEditor();
 
   // 18: no taskbar button while hidden; the marker a second instance looks for.
   LONG_PTR ex = ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);

@@ -17,6 +17,8 @@
 #include "app/tray_icons.h"
 #include "app/win/about_dialog.h"
 #include "app/win/program_core.h"
+#include "editors/win/composite_dialog.h"
+#include "editors/win/key_editor_host.h"
 #include "editors/win/profile_dialog.h"
 #include "model/key_tables.h"
 #include "ports/file_chooser.h"
@@ -32,7 +34,7 @@ namespace zentaric {
 // "0" shows F1 to F4 on the picture, "1" the D1 to D6 keys the keyboard offers instead.
 inline constexpr std::u16string_view kFlipSetting = u"Flip";
 
-class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private ProfileDialogHost {
+class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private ProfileDialogHost, private KeyEditorHost {
  public:
   CLumbra_QR7Dlg(const ProgramPaths& paths, ProgramCore& core, FaceSets& faces, UniqueHandle& instanceMutex,
                  bool startHidden);
@@ -85,7 +87,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   void ShowProfileMenuAtCursor();
   void ShowAbout();
   void OpenProfileDialog();
-  void OpenHelp() override;  // the profile dialog's F1 too
+  void OpenHelp() override;  // the editors' F1 too
   void OpenLink();
   void Open();
   void Hide();
@@ -102,6 +104,15 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
 
   // ---- shutdown (main_window_shutdown.cpp)
   void ShutdownApplication();
+
+  // ---- the key editor (main_window_editor.cpp)
+  void MakeKeyEditor();
+  void OpenKeyEditor(int buttonId);
+  HWND OwnerWindow() override { return hwnd_; }
+  std::optional<RECT> ButtonScreenRect(int buttonId) override;
+  void KeyEditorOpened(int buttonId) override;
+  void KeyEditorClosed(int buttonId) override;
+  void KeyAssignmentsChanged() override;
 
   // ---- ProfileUi, on this thread only
   void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord> macros) override;
@@ -144,6 +155,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   SessionSuspension session_;
   std::unique_ptr<AboutDialog> about_;
   std::unique_ptr<CLumbra_DlgProfile> profileDialog_;  // made when first opened
+  std::unique_ptr<Lumbra_DlgComposite> editor_;
   std::unique_ptr<FileChooser> chooser_;
   UINT taskbarCreated_ = 0;
 };

@@ -41,14 +41,19 @@ bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
     return true;
   }
   for (const PhysicalKey& key : PhysicalKeyTable) {
-    if (key.buttonId == id) return true;  // the key editor opens here once it exists
+    if (key.buttonId == id) {
+      OpenKeyEditor(static_cast<int>(id));
+      return true;
+    }
   }
   for (std::uint16_t gKey : GKeyButtonIds) {
-    if (gKey == id) return true;
+    if (gKey == id) {
+      OpenKeyEditor(static_cast<int>(id));
+      return true;
+    }
   }
   switch (id) {
-    case IDC_MAIN_MACRO:  // the key editor's macro-only form, once it exists
-      return true;
+    case IDC_MAIN_MACRO: OpenKeyEditor(IDC_MAIN_G9); return true;  // the editor's macro-only form
     case IDC_MAIN_PROFILES: OpenProfileDialog(); return true;
     case IDC_MAIN_APPLY: Apply(); return true;
     case IDC_MAIN_CLOSE:

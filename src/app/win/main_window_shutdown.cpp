@@ -24,6 +24,7 @@ void CLumbra_QR7Dlg::ShutdownApplication() {
 
   if (about_) about_->Destroy();
   if (profileDialog_) profileDialog_->CloseIfOpen();
+  if (editor_) editor_->CancelIfOpen();
   instanceMutex_.Close();
 
   core_.StopMacro();

@@ -1,0 +1,308 @@
+// The key editor's look: its face families, the places its skin gives every
+// control, the five views and the Mask behind them, fonts, the labels drawn
+// on the dialog's picture, and where the dialog opens.
+#include <array>
+#include <span>
+
+#include "editors/editor_placement.h"
+#include "editors/win/composite_dialog.h"
+#include "model/key_names.h"
+#include "model/key_tables.h"
+#include "platform/win_text.h"
+#include "resources/resource.h"
+#include "skin/button_face.h"
+#include "skin/skin_keys.h"
+#include "skin/win/skin_placement.h"
+
+namespace zentaric {
+
+namespace {
+
+// The macro panel's controls, in the order they are shown.
+constexpr std::array<int, 15> kMacroViewControls = {
+    IDC_EDITOR_MACRO_LIST,   IDC_EDITOR_MACRO_ADD,      IDC_EDITOR_MACRO_DELETE, IDC_EDITOR_ACTION_LIST,
+    IDC_EDITOR_RECORD,       IDC_EDITOR_ACTION_DELETE,  IDC_EDITOR_ACTION_CLEAR, IDC_EDITOR_MOVE_TOP,
+    IDC_EDITOR_MOVE_UP,      IDC_EDITOR_MOVE_DOWN,      IDC_EDITOR_MOVE_BOTTOM,  IDC_EDITOR_RECORD_DELAY,
+    IDC_EDITOR_RECORD_DELAY_LABEL, IDC_EDITOR_CYCLES,   IDC_EDITOR_CYCLES_LABEL,
+};
+
+// Labels and the check box drawn straight on the dialog's picture, in the
+// skin's light grey.
+constexpr COLORREF kLabelColour = RGB(228, 228, 228);
+
+// Apply's own look, in the skin's manner: a rounded field with a light edge
+// while it can be pressed, its caption dimmed while it cannot.
+constexpr COLORREF kApplyEdge = RGB(78, 84, 94);
+constexpr COLORREF kApplyDisabledText = RGB(104, 110, 120);
+constexpr int kApplyCorner = 10;
+
+constexpr std::u16string_view kButtonInfo = u"BUTTONINFO";
+constexpr std::u16string_view kMaskKey = u"CONTROL_MASK";
+
+constexpr std::u16string_view kClearTooltip = u"Resotre Button Default Function";
+constexpr std::u16string_view kOskTooltip = u"opens up a keyboard on your screen";
+
+// The editor's fonts: one for the key input, three for the drop-downs, one
+// the dialog never uses.
+constexpr std::array<int, 5> kFontPoints = {18, 12, 12, 12, 8};
+
+// Image buttons: checked looks pressed, so a mode button stays down while
+// its view shows.
+FaceLook ButtonLook(const FaceSet& set) {
+  return FaceLook{set.normal, set.hover, set.pressed, set.disabled, set.pressed};
+}
+
+FaceLook MaskLook(const FaceSet& set) { return FaceLook{set.normal, set.hover, set.pressed, set.disabled, set.normal}; }
+
+}  // namespace
+
+bool Lumbra_DlgComposite::RenderFaces() {
+  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 5> kSets = {{
+      {u"composite.key", u"key"},
+      {u"composite.macro", u"macro"},
+      {u"composite.macro2", u"macro2"},
+      {u"composite.media", u"media"},
+      {u"composite.function", u"function"},
+  }};
+  std::array<FaceSetRequest, kSets.size()> requests{};
+  for (std::size_t i = 0; i < kSets.size(); ++i) {
+    const FaceFamilyFiles* family = FindFaceFamily(kSets[i].second);
+    if (!family) return false;
+    requests[i] = {kSets[i].first, *family};
+  }
+  // Rendered the first time only; every picture is checked before any canvas
+  // is made, and a missing one ends the program.
+  if (!parts_.faces.Render(hwnd_, parts_.programFolder, requests)) return false;
+  keyFaces_ = parts_.faces.Find(u"composite.key");
+  macroFaces_ = parts_.faces.Find(u"composite.macro");
+  macro2Faces_ = parts_.faces.Find(u"composite.macro2");
+  mediaFaces_ = parts_.faces.Find(u"composite.media");
+  functionFaces_ = parts_.faces.Find(u"composite.function");
+  return keyFaces_ && macroFaces_ && macro2Faces_ && mediaFaces_ && functionFaces_;
+}
+
+CPngButton& Lumbra_DlgComposite::Button(int id) { return *buttons_.at(id); }
+
+void Lumbra_DlgComposite::PlaceControls() {
+  const std::wstring& skin = SkinFile();
+  PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonInfo, kMaskKey, MaskLook(*keyFaces_));
+
+  const FaceLook keyLook = ButtonLook(*keyFaces_);
+  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonInfo, u"CONTROL_TITLE", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_OSK), skin, kButtonInfo, u"CONTROL_OSK", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonInfo, u"CONTROL_CLEAR", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonInfo, u"CONTROL_MEDIA", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_MACRO), skin, kButtonInfo, u"CONTROL_MACRO", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonInfo, u"CONTROL_KEY", keyLook);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonInfo, u"CONTROL_FUNCTION", keyLook);
+  PlaceImageButton(Button(IDOK), skin, kButtonInfo, u"CONTROL_OK", keyLook);
+  PlaceImageButton(Button(IDCANCEL), skin, kButtonInfo, u"CONTROL_CANCEL", keyLook);
+
+  const FaceLook macroLook = ButtonLook(*macroFaces_);
+  PlaceImageButton(Button(IDC_EDITOR_MACRO_DELETE), skin, kButtonInfo, u"FUNC_MACRO_DELETE", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MACRO_ADD), skin, kButtonInfo, u"FUNC_MACRO_ADD", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_TOP), skin, kButtonInfo, u"FUNC_MACRO_UP_TOP", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_UP), skin, kButtonInfo, u"FUNC_MACRO_UP", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_DOWN), skin, kButtonInfo, u"FUNC_MACRO_DOWN", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_MOVE_BOTTOM), skin, kButtonInfo, u"FUNC_MACRO_DOWN_BOTTOM", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_ACTION_DELETE), skin, kButtonInfo, u"FUNC_MACRO_DELETE2", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_ACTION_CLEAR), skin, kButtonInfo, u"FUNC_MACRO_CLEAR", macroLook);
+  PlaceImageButton(Button(IDC_EDITOR_RECORD), skin, kButtonInfo, u"FUNC_MACRO_RECORD", macroLook);
+
+  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonInfo, u"FUNC_MACRO_RECORD_DELAY");
+  PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonInfo, u"FUNC_MACRO_LIST2");
+  PlaceControl(Item(IDC_EDITOR_CYCLES), skin, kButtonInfo, u"FUNC_MACRO_CYCLES");
+  PlaceControl(Item(IDC_EDITOR_CYCLES_LABEL), skin, kButtonInfo, u"FUNC_MACRO_CYCLES_PROMPT");
+  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY_LABEL), skin, kButtonInfo, u"FUNC_MACRO_RECORD_DELAY2");
+  PlaceControl(Item(IDC_EDITOR_KEY_INPUT), skin, kButtonInfo, u"FUNC_KEY_INPUT");
+  PlaceControl(Item(IDC_EDITOR_MEDIA_SELECT), skin, kButtonInfo, u"FUNC_MEDIA_SELECT");
+  PlaceControl(Item(IDC_EDITOR_MACRO_LIST), skin, kButtonInfo, u"FUNC_MACRO_LIST");
+  PlaceControl(Item(IDC_EDITOR_FUNCTION_SELECT), skin, kButtonInfo, u"FUNC_FUNCTION_SELECT");
+
+  Button(IDC_EDITOR_CLEAR).SetTooltipText(Wide(kClearTooltip));
+  Button(IDC_EDITOR_OSK).SetTooltipText(Wide(kOskTooltip));
+  // Whenever the Mask has painted, the view's controls go back over it.
+  Button(IDC_EDITOR_MASK).SetAfterDraw([this](HWND, bool) { RepaintViewOverMask(); });
+}
+
+void Lumbra_DlgComposite::DressMacroOnlyForm() {
+  const std::wstring& skin = SkinFile();
+  const FaceLook look = ButtonLook(*macro2Faces_);
+  for (int id : {IDC_EDITOR_MODE_KEY, IDC_EDITOR_MODE_MEDIA, IDC_EDITOR_MODE_FUNCTION, IDC_EDITOR_CLEAR}) {
+    ::EnableWindow(Item(id), FALSE);
+  }
+  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonInfo, u"CONTROL_KEY", look);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonInfo, u"CONTROL_MEDIA", look);
+  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonInfo, u"CONTROL_FUNCTION", look);
+  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonInfo, u"CONTROL_TITLE", look);
+  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonInfo, u"CONTROL_CLEAR", look);
+  ::ShowWindow(Item(IDC_EDITOR_CYCLES), SW_HIDE);
+  ::ShowWindow(Item(IDC_EDITOR_CYCLES_LABEL), SW_HIDE);
+}
+
+void Lumbra_DlgComposite::MakeFonts() {
+  if (!fonts_[0]) {
+    const ui::WindowDc screen(nullptr);
+    const int pixelsPerInch = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+      fonts_[i].reset(::CreateFontW(ButtonFontHeight(kFontPoints[i], pixelsPerInch), 0, 0, 0, FW_NORMAL, FALSE,
+                                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Verdana"));
+    }
+  }
+  const auto setFont = [this](int id, const ui::UniqueFont& font) {
+    if (font) ::SendMessageW(Item(id), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  };
+  setFont(IDC_EDITOR_KEY_INPUT, fonts_[0]);
+  setFont(IDC_EDITOR_MEDIA_SELECT, fonts_[1]);
+  setFont(IDC_EDITOR_FUNCTION_SELECT, fonts_[2]);
+  setFont(IDC_EDITOR_MACRO_LIST, fonts_[3]);
+}
+
+void Lumbra_DlgComposite::FillDropDowns() {
+  const HWND media = Item(IDC_EDITOR_MEDIA_SELECT);
+  ::SendMessageW(media, CB_RESETCONTENT, 0, 0);
+  for (const MultimediaCode& entry : MultimediaCodeTable) {
+    ::SendMessageW(media, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(KeyName(entry.code)).c_str()));
+  }
+  ::SendMessageW(media, CB_SETCURSEL, 0, 0);
+
+  const HWND functions = Item(IDC_EDITOR_FUNCTION_SELECT);
+  ::SendMessageW(functions, CB_RESETCONTENT, 0, 0);
+  for (const char16_t* name : FunctionTable) {
+    ::SendMessageW(functions, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+  }
+  ::SendMessageW(functions, CB_SETCURSEL, 0, 0);
+}
+
+void Lumbra_DlgComposite::ShowView() {
+  const EditorView view = editor_.View();
+  for (int id : kMacroViewControls) {
+    const bool hiddenInForm =
+        editor_.MacroOnly() && (id == IDC_EDITOR_CYCLES || id == IDC_EDITOR_CYCLES_LABEL);
+    ::ShowWindow(Item(id), view == EditorView::Macro && !hiddenInForm ? SW_SHOWNA : SW_HIDE);
+  }
+  ::ShowWindow(Item(IDC_EDITOR_KEY_INPUT), view == EditorView::SingleKey ? SW_SHOWNA : SW_HIDE);
+  ::ShowWindow(Item(IDC_EDITOR_MEDIA_SELECT), view == EditorView::Multimedia ? SW_SHOWNA : SW_HIDE);
+  ::ShowWindow(Item(IDC_EDITOR_FUNCTION_SELECT), view == EditorView::Function ? SW_SHOWNA : SW_HIDE);
+
+  ::SendMessageW(Item(IDC_EDITOR_MEDIA_SELECT), CB_SETCURSEL, editor_.MultimediaSelection().value_or(-1), 0);
+  ::SendMessageW(Item(IDC_EDITOR_FUNCTION_SELECT), CB_SETCURSEL, editor_.FunctionSelection().value_or(-1), 0);
+  ::SetWindowTextW(Item(IDC_EDITOR_KEY_INPUT), Wide(editor_.KeyText()).c_str());
+
+  // The capture hook exists exactly while the single-key view waits for a key.
+  if (view == EditorView::SingleKey) {
+    if (!captureHook_.Installed()) {
+      captureHook_.Install([this](std::uint32_t virtualKey, std::uint32_t data) {
+        return OnCaptureKeystroke(virtualKey, data);
+      });
+    }
+  } else {
+    captureHook_.Remove();
+  }
+
+  Button(IDC_EDITOR_MODE_KEY).SetChecked(view == EditorView::SingleKey);
+  Button(IDC_EDITOR_MODE_MACRO).SetChecked(view == EditorView::Macro);
+  Button(IDC_EDITOR_MODE_MEDIA).SetChecked(view == EditorView::Multimedia);
+  Button(IDC_EDITOR_MODE_FUNCTION).SetChecked(view == EditorView::Function);
+
+  const FaceSet* page = view == EditorView::Macro        ? macroFaces_
+                        : view == EditorView::Multimedia ? mediaFaces_
+                        : view == EditorView::Function   ? functionFaces_
+                                                         : keyFaces_;
+  PlaceImageButton(Button(IDC_EDITOR_MASK), SkinFile(), kButtonInfo, kMaskKey, MaskLook(*page));
+}
+
+void Lumbra_DlgComposite::RepaintViewOverMask() {
+  if (!hwnd_) return;
+  const auto repaint = [this](int id) {
+    const HWND control = Item(id);
+    if (control && ::IsWindowVisible(control)) {
+      ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+  };
+  int input = 0;
+  switch (editor_.View()) {
+    case EditorView::Macro:
+      for (int id : kMacroViewControls) repaint(id);
+      return;
+    case EditorView::Multimedia: input = IDC_EDITOR_MEDIA_SELECT; break;
+    case EditorView::Function: input = IDC_EDITOR_FUNCTION_SELECT; break;
+    case EditorView::SingleKey: input = IDC_EDITOR_KEY_INPUT; break;
+  }
+  repaint(input);
+  const HWND control = Item(input);
+  if (control && ::IsWindowVisible(control) && ::GetFocus() != control && ::GetActiveWindow() == hwnd_) {
+    ::SetFocus(control);
+  }
+}
+
+void Lumbra_DlgComposite::PlaceNextToButton() {
+  const std::optional<RECT> button = host_.ButtonScreenRect(editor_.ButtonId());
+  if (!button) return;
+  RECT self{};
+  ::GetWindowRect(hwnd_, &self);
+  const ScreenPoint at = PlaceEditor(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                     ScreenRect{button->left, button->top, button->right, button->bottom},
+                                     self.right - self.left, self.bottom - self.top);
+  ::SetWindowPos(hwnd_, HWND_NOTOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+HBRUSH Lumbra_DlgComposite::Backdrop() {
+  if (!backdrop_ && Background()) backdrop_.reset(::CreatePatternBrush(Background()));
+  return backdrop_ ? backdrop_.get() : static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
+std::optional<LRESULT> Lumbra_DlgComposite::ColourLabel(HDC dc, HWND control) {
+  const int id = ::GetDlgCtrlID(control);
+  if (id != IDC_EDITOR_RECORD_DELAY && id != IDC_EDITOR_RECORD_DELAY_LABEL && id != IDC_EDITOR_CYCLES_LABEL) {
+    return std::nullopt;
+  }
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kLabelColour);
+  // The brush is the whole picture: line it up so the control shows the
+  // part that lies under it.
+  POINT origin{0, 0};
+  ::MapWindowPoints(control, hwnd_, &origin, 1);
+  ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  return reinterpret_cast<LRESULT>(Backdrop());
+}
+
+LRESULT Lumbra_DlgComposite::DrawApplyButton(const NMCUSTOMDRAW& draw) {
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  // Apply has no face in the skin: it is drawn in the skin's own field
+  // colours, so it sits on the dark picture like its neighbours instead of
+  // as a light system button.
+  const HDC dc = draw.hdc;
+  const RECT& r = draw.rc;
+  const PanelPalette& palette = panelColours_.Palette();
+  const bool enabled = ::IsWindowEnabled(draw.hdr.hwndFrom) != FALSE;
+  const bool pressed = enabled && (draw.uItemState & CDIS_SELECTED);
+  const bool hot = enabled && (draw.uItemState & CDIS_HOT);
+
+  POINT origin{0, 0};
+  ::MapWindowPoints(draw.hdr.hwndFrom, hwnd_, &origin, 1);
+  ::SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  ::FillRect(dc, &r, Backdrop());
+
+  const COLORREF face = pressed ? palette.selection : hot ? RGB(40, 44, 50) : palette.header;
+  ui::UniqueBrush faceBrush(::CreateSolidBrush(face));
+  ui::UniqueGdiObject<HPEN> edgePen(::CreatePen(PS_SOLID, 1, enabled ? kApplyEdge : palette.edge));
+  {
+    ui::SelectedObject brush(dc, faceBrush.get());
+    ui::SelectedObject pen(dc, edgePen.get());
+    ::RoundRect(dc, r.left, r.top, r.right, r.bottom, kApplyCorner, kApplyCorner);
+  }
+
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(draw.hdr.hwndFrom, caption, 32);
+  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(draw.hdr.hwndFrom, WM_GETFONT, 0, 0));
+  ui::SelectedObject selectedFont(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, enabled ? palette.text : kApplyDisabledText);
+  RECT text = r;
+  ::DrawTextW(dc, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  return CDRF_SKIPDEFAULT;
+}
+
+}  // namespace zentaric
