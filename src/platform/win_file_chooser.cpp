@@ -18,12 +18,14 @@ constexpr DWORD kPathChars = 32768;
 
 enum class Purpose { Open, Save };
 
-std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose) {
+std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const std::filesystem::path& initialName) {
   try {
     const std::wstring filter = Wide(FilterFromPipes(kProfileFileFilterPipes));
     const std::wstring extension = Wide(kProfileFileExtension);
     std::wstring file(kPathChars, L'\0');
-    const std::wstring initial = Wide(kProfileFileInitialName);
+    // A name the buffer cannot hold with its NUL would not come back whole.
+    std::wstring initial = initialName.wstring();
+    if (initial.empty() || initial.size() >= kPathChars) initial = Wide(kProfileFileInitialName);
     std::copy(initial.begin(), initial.end(), file.begin());
 
     OPENFILENAMEW dialog{};
@@ -51,8 +53,12 @@ std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToOpen() { return Choose(owner_, Purpose::Open); }
+std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToOpen() {
+  return Choose(owner_, Purpose::Open, initialName_);
+}
 
-std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToSave() { return Choose(owner_, Purpose::Save); }
+std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToSave() {
+  return Choose(owner_, Purpose::Save, initialName_);
+}
 
 }  // namespace zentaric

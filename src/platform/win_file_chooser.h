@@ -3,20 +3,27 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "ports/file_chooser.h"
 
 namespace zentaric {
 
 // Both dialogs leave the current folder where it was: the program finds its
-// own files from it.
+// own files from it. They open with the file name box showing initialName:
+// "*.zpf" unless told otherwise; a folder in front of the name (the profile
+// folder, say) is where they start.
 class WinFileChooser final : public FileChooser {
  public:
-  explicit WinFileChooser(HWND owner) : owner_(owner) {}
+  explicit WinFileChooser(HWND owner, std::filesystem::path initialName = {})
+      : owner_(owner), initialName_(std::move(initialName)) {}
   std::optional<std::filesystem::path> ChooseProfileToOpen() override;
   std::optional<std::filesystem::path> ChooseProfileToSave() override;
 
  private:
   HWND owner_;
+  std::filesystem::path initialName_;
 };
 
 }  // namespace zentaric

@@ -31,6 +31,16 @@
 //   winprobe editor-cell ID ROW COL  the rectangle of a cell of its report list ID, in the editor's client area
 //   winprobe editor-focus            the id of its control that has the keyboard focus
 //
+// A dialog of the program other than the main window (the profile dialog),
+// found by a control it has:
+//   winprobe dlg-command ID          post WM_COMMAND (BN_CLICKED) of control ID to the dialog that has it
+//   winprobe dlg-item ID             as item, for control ID of that dialog
+//   winprobe list ID                 the rows of list view ID: "row N checked=0|1 selected=0|1" and each
+//                                    column's text after a tab (read through memory of the program's process)
+//   winprobe list-point ID ROW PART  the screen point to click for row ROW of list view ID: PART "check" its
+//                                    check box, or a column number that cell's middle
+//   winprobe hit X Y                 the window at screen point X,Y: hwnd, class, id, its hit-test answer
+//
 // Exit code 0 on success, 1 when what was asked for is not there, 2 on usage.
 #include <windows.h>
 #include <commctrl.h>
@@ -90,7 +100,8 @@ long long Number(const char* text) { return std::strtoll(text, nullptr, 0); }
 
 int Usage() {
   std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
-             "       tray EVENT | menu | close-menu | msgbox | answer ID | windows |\n"
+             "       tray EVENT | menu | close-menu | msgbox | answer ID | windows | dlg-command ID |\n"
+             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y |\n"
              "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
              "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-cell ID ROW COL |\n"
              "       editor-focus\n",
@@ -119,11 +130,140 @@ HWND FindDialogOfProgram(DWORD pid) {
   return nullptr;
 }
 
+// The program's visible dialog, not the main window, that has control id.
+HWND FindDialogWithControl(DWORD pid, int id) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
+    if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
+    if (::GetDlgItem(w, id)) return w;
+  }
+  return nullptr;
+}
+
 HWND FindKeyEditor(DWORD pid) {
   for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
     if (ProcessOf(w) == pid && ClassOf(w) == L"#32770" && IsKeyEditor(w)) return w;
   }
   return nullptr;
+}
+
+// A block of memory in another process, for the list view messages whose
+// structures must lie in the list's own process.
+class RemoteMemory {
+ public:
+  RemoteMemory(DWORD pid, std::size_t size)
+      : process_(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+                               FALSE, pid)),
+        size_(size) {
+    if (process_) at_ = ::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  ~RemoteMemory() {
+    if (at_) ::VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+    if (process_) ::CloseHandle(process_);
+  }
+  explicit operator bool() const { return at_ != nullptr; }
+  char* at() const { return static_cast<char*>(at_); }
+  bool Write(std::size_t offset, const void* data, std::size_t size) const {
+    return offset + size <= size_ && ::WriteProcessMemory(process_, at() + offset, data, size, nullptr);
+  }
+  bool Read(std::size_t offset, void* data, std::size_t size) const {
+    return offset + size <= size_ && ::ReadProcessMemory(process_, at() + offset, data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_;
+  std::size_t size_;
+  void* at_ = nullptr;
+};
+
+LRESULT SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
+  return static_cast<LRESULT>(result);
+}
+
+std::wstring ListText(HWND list, const RemoteMemory& memory, int row, int column) {
+  constexpr int kChars = 1024;
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<wchar_t*>(memory.at() + sizeof(LVITEMW));
+  item.cchTextMax = kChars;
+  if (!memory.Write(0, &item, sizeof item)) return L"?";
+  const LRESULT n = SendWithin(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.at()));
+  if (n < 0) return L"?";
+  wchar_t text[kChars] = {};
+  if (!memory.Read(sizeof(LVITEMW), text, sizeof text)) return L"?";
+  text[kChars - 1] = L'\0';
+  return text;
+}
+
+int ListRows(HWND dialog, int id) {
+  HWND list = ::GetDlgItem(dialog, id);
+  const DWORD pid = ProcessOf(dialog);
+  RemoteMemory memory(pid, sizeof(LVITEMW) + 1024 * sizeof(wchar_t));
+  if (!list || !memory) return 1;
+  const HWND header = reinterpret_cast<HWND>(SendWithin(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendWithin(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int rows = static_cast<int>(SendWithin(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int r = 0; r < rows; ++r) {
+    const LRESULT state = SendWithin(list, LVM_GETITEMSTATE, static_cast<WPARAM>(r), LVIS_STATEIMAGEMASK | LVIS_SELECTED);
+    std::printf("row %d checked=%d selected=%d", r, ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0,
+                (state & LVIS_SELECTED) ? 1 : 0);
+    for (int c = 0; c < columns; ++c) std::printf("\t%s", Utf8(ListText(list, memory, r, c)).c_str());
+    std::printf("\n");
+  }
+  return 0;
+}
+
+// Where a user clicks: the middle of a cell, or of the row's check box (the
+// points of the row's first 40 pixels that the list's hit test calls its
+// state icon).
+int ListPoint(HWND dialog, int id, int row, const std::string& part) {
+  HWND list = ::GetDlgItem(dialog, id);
+  RemoteMemory memory(ProcessOf(dialog), sizeof(LVHITTESTINFO) + sizeof(RECT));
+  if (!list || !memory) return 1;
+  const int column = part == "check" ? 0 : std::atoi(part.c_str());
+  RECT cell{LVIR_BOUNDS, column, 0, 0};
+  if (column == 0) cell.left = LVIR_BOUNDS;
+  if (!memory.Write(0, &cell, sizeof cell) ||
+      SendWithin(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.at())) <= 0 ||
+      !memory.Read(0, &cell, sizeof cell)) {
+    return 1;
+  }
+  POINT point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  if (part == "check") {
+    int first = -1;
+    int last = -1;
+    for (int x = cell.left; x < cell.left + 40; ++x) {
+      LVHITTESTINFO hit{};
+      hit.pt = POINT{x, point.y};
+      if (!memory.Write(0, &hit, sizeof hit)) return 1;
+      SendWithin(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(memory.at()));
+      if (!memory.Read(0, &hit, sizeof hit)) return 1;
+      if (hit.iItem == row && (hit.flags & LVHT_ONITEMSTATEICON)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) return 1;
+    point.x = (first + last) / 2;
+  }
+  ::ClientToScreen(list, &point);
+  std::printf("x=%ld y=%ld\n", point.x, point.y);
+  return 0;
+}
+
+void PrintItem(HWND owner, HWND item) {
+  RECT r{};
+  ::GetWindowRect(item, &r);
+  ::MapWindowPoints(nullptr, owner, reinterpret_cast<POINT*>(&r), 2);
+  DWORD_PTR checked = 0;
+  ::SendMessageTimeoutW(item, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &checked);
+  std::printf("enabled=%d visible=%d checked=%d rect=%ld,%ld,%ld,%ld text=%s\n", ::IsWindowEnabled(item) ? 1 : 0,
+              ::IsWindowVisible(item) ? 1 : 0, checked == BST_CHECKED ? 1 : 0, r.left, r.top, r.right - r.left,
+              r.bottom - r.top, Utf8(TextOf(item)).c_str());
 }
 
 // Text of an entry of a drop-down in another process: the system carries
@@ -418,6 +558,35 @@ int wmain(int argc, wchar_t** argv) {
                 r.left, r.top, r.right - r.left, r.bottom - r.top, screen.left, screen.top,
                 screen.right - screen.left, screen.bottom - screen.top, Utf8(TextOf(item)).c_str());
     return 0;
+  }
+  if ((verb == "dlg-command" || verb == "dlg-item" || verb == "list") && args.size() == 2) {
+    const int id = static_cast<int>(Number(args[1].c_str()));
+    HWND dialog = FindDialogWithControl(ProcessOf(main), id);
+    if (!dialog) return 1;
+    HWND control = ::GetDlgItem(dialog, id);
+    if (verb == "dlg-item") {
+      PrintItem(dialog, control);
+      return 0;
+    }
+    if (verb == "list") return ListRows(dialog, id);
+    return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control)) ? 0 : 1;
+  }
+  if (verb == "hit" && args.size() == 3) {
+    const POINT at{static_cast<LONG>(Number(args[1].c_str())), static_cast<LONG>(Number(args[2].c_str()))};
+    HWND w = ::WindowFromPoint(at);
+    if (!w) return 1;
+    DWORD_PTR hit = 0;
+    ::SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), SMTO_ABORTIFHUNG, 5000, &hit);
+    std::printf("hwnd=0x%llx class=%s id=%d hittest=%lld enabled=%d\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), Utf8(ClassOf(w)).c_str(),
+                ::GetDlgCtrlID(w), static_cast<long long>(static_cast<LRESULT>(hit)), ::IsWindowEnabled(w) ? 1 : 0);
+    return 0;
+  }
+  if (verb == "list-point" && args.size() == 4) {
+    const int id = static_cast<int>(Number(args[1].c_str()));
+    HWND dialog = FindDialogWithControl(ProcessOf(main), id);
+    if (!dialog) return 1;
+    return ListPoint(dialog, id, static_cast<int>(Number(args[2].c_str())), args[3]);
   }
   if (verb == "tray" && args.size() == 2) {
     UINT mouse = 0;

@@ -228,5 +228,35 @@ TEST_F(WinFileChooserTest, OpenRefusesAFileThatIsNotThere) {
   EXPECT_EQ(chosen, std::nullopt);
 }
 
+TEST_F(WinFileChooserTest, AnInitialNameWithAFolderOpensThereWithThatName) {
+  struct Case {
+    bool save;
+    std::wstring name;
+  };
+  for (const Case& c : {Case{true, L"新情景模式"}, Case{false, L"*.zpf"}}) {
+    SCOPED_TRACE(c.save ? "save" : "open");
+    WinFileChooser chooser(nullptr, At(c.name));
+    std::wstring shownName;
+    std::wstring shownFolder;
+    DialogDriver driver([&](DialogDriver&, HWND dialog) {
+      shownName = TextOf(::GetDlgItem(dialog, kFileNameBox));
+      shownFolder = TextOf(::GetDlgItem(dialog, kLookInBox));
+      DialogDriver::Press(dialog, IDCANCEL);
+    });
+    const auto chosen = c.save ? chooser.ChooseProfileToSave() : chooser.ChooseProfileToOpen();
+    driver.Join();
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_EQ(shownName, c.name);
+    EXPECT_EQ(shownFolder, dir_.filename().wstring());
+  }
+  // The new profile's name takes the profile extension.
+  WinFileChooser chooser(nullptr, At(L"新情景模式"));
+  DialogDriver driver([&](DialogDriver&, HWND dialog) { DialogDriver::Press(dialog, IDOK); });
+  const auto chosen = chooser.ChooseProfileToSave();
+  driver.Join();
+  EXPECT_EQ(chosen, At(L"新情景模式.zpf"));
+  EXPECT_EQ(CurrentFolder(), startFolder_);
+}
+
 }  // namespace
 }  // namespace zentaric

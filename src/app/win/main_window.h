@@ -19,6 +19,7 @@
 #include "app/win/program_core.h"
 #include "editors/win/composite_dialog.h"
 #include "editors/win/key_editor_host.h"
+#include "editors/win/profile_dialog.h"
 #include "model/key_tables.h"
 #include "ports/file_chooser.h"
 #include "ports/profile_ui.h"
@@ -33,7 +34,7 @@ namespace zentaric {
 // "0" shows F1 to F4 on the picture, "1" the D1 to D6 keys the keyboard offers instead.
 inline constexpr std::u16string_view kFlipSetting = u"Flip";
 
-class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private KeyEditorHost {
+class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private ProfileDialogHost, private KeyEditorHost {
  public:
   CLumbra_QR7Dlg(const ProgramPaths& paths, ProgramCore& core, FaceSets& faces, UniqueHandle& instanceMutex,
                  bool startHidden);
@@ -85,7 +86,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private KeyE
   void ShowButtonMenu();
   void ShowProfileMenuAtCursor();
   void ShowAbout();
-  void OpenHelp() override;
+  void OpenProfileDialog();
+  void OpenHelp() override;  // the editors' F1 too
   void OpenLink();
   void Open();
   void Hide();
@@ -117,10 +119,14 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private KeyE
   void StateApplied() override { SetUnappliedChanges(false); }
   bool IsCompositeEditorOpen() override { return core_.link.editorButton.load() != 0; }
   bool MainWindowHasUnappliedChanges() override { return unappliedChanges_; }
-  bool ProfileDialogHasUnappliedChanges() override { return false; }
+  bool ProfileDialogHasUnappliedChanges() override {
+    return profileDialog_ && profileDialog_->IsOpen() && profileDialog_->IsModified();
+  }
   void SendApplyCommand() override;
-  bool IsProfileDialogOpen() override { return false; }
-  void CheckProfileDialogRow(int) override {}
+  bool IsProfileDialogOpen() override { return profileDialog_ && profileDialog_->IsOpen(); }
+  void CheckProfileDialogRow(int row) override {
+    if (profileDialog_) profileDialog_->CheckRow(row);
+  }
   void SetProfileButton(std::u16string_view caption, std::u16string_view tooltip) override;
   void FillProfileMenu(const ProfileMenu& menu, bool create) override;
 
@@ -148,6 +154,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private KeyE
   TrayIcons trayIcons_;
   SessionSuspension session_;
   std::unique_ptr<AboutDialog> about_;
+  std::unique_ptr<CLumbra_DlgProfile> profileDialog_;  // made when first opened
   std::unique_ptr<Lumbra_DlgComposite> editor_;
   std::unique_ptr<FileChooser> chooser_;
   UINT taskbarCreated_ = 0;

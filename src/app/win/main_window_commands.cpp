@@ -54,8 +54,7 @@ bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
   }
   switch (id) {
     case IDC_MAIN_MACRO: OpenKeyEditor(IDC_MAIN_G9); return true;  // the editor's macro-only form
-    case IDC_MAIN_PROFILES:  // the profile dialog, once it exists
-      return true;
+    case IDC_MAIN_PROFILES: OpenProfileDialog(); return true;
     case IDC_MAIN_APPLY: Apply(); return true;
     case IDC_MAIN_CLOSE:
     case ID_MENU_CLOSE: Hide(); return true;
@@ -168,6 +167,17 @@ void CLumbra_QR7Dlg::ShowAbout() {
   if (about_ && about_->Exists()) return;  // one at a time
   about_ = std::make_unique<AboutDialog>(hwnd_, link_, [this] { OpenHelp(); });
   about_->Create();
+}
+
+void CLumbra_QR7Dlg::OpenProfileDialog() {
+  if (profileDialog_ && profileDialog_->IsOpen()) return;
+  if (!profileDialog_) {
+    ProfileDialogHost& host = *this;
+    profileDialog_ = std::make_unique<CLumbra_DlgProfile>(
+        hwnd_, CLumbra_DlgProfile::Files{Wide(paths_.profileSkin), Wide(paths_.skinFolder), Wide(paths_.programFolder)},
+        faces_, *store_, core_.files, host);
+  }
+  profileDialog_->DoModal();
 }
 
 void CLumbra_QR7Dlg::OpenHelp() {

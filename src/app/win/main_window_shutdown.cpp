@@ -23,6 +23,7 @@ void CLumbra_QR7Dlg::ShutdownApplication() {
   SetSkinFailureHandler(nullptr);
 
   if (about_) about_->Destroy();
+  if (profileDialog_) profileDialog_->CloseIfOpen();
   if (editor_) editor_->CancelIfOpen();
   instanceMutex_.Close();
 

@@ -12,10 +12,17 @@ void PanelColours::Add(HWND control) {
 }
 
 bool PanelColours::Covers(HWND control) const {
-  // A combo box asks for its field and its list under their own handles;
-  // the list is a pop-up whose parent is the combo box.
+  if (!control) return false;
+  // A field inside a control (a list's cell edit) is that control's.
   for (HWND h = control; h; h = ::GetParent(h)) {
     if (std::find(controls_.begin(), controls_.end(), h) != controls_.end()) return true;
+  }
+  // A combo box asks for its field and its opened list under their own
+  // handles, and the list is no child of the combo box.
+  for (HWND c : controls_) {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (::GetComboBoxInfo(c, &parts) && (parts.hwndList == control || parts.hwndItem == control)) return true;
   }
   return false;
 }

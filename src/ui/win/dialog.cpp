@@ -161,7 +161,7 @@ std::optional<LRESULT> Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   Dialog* self = nullptr;
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<Dialog*>(lParam);
@@ -179,7 +179,13 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     self->hwnd_ = nullptr;
     return FALSE;
   }
-  const std::optional<LRESULT> result = self->Dispatch(message, wParam, lParam);
+  std::optional<LRESULT> result;
+  try {
+    result = self->Dispatch(message, wParam, lParam);
+  } catch (...) {
+    // A handler that failed half way leaves the message to the dialog manager.
+    return FALSE;
+  }
   if (!result) return FALSE;
   if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(*result);
   ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, *result);

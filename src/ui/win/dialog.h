@@ -73,7 +73,7 @@ class Dialog : public Wnd {
   virtual std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   std::optional<LRESULT> Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
   UINT resourceId_;

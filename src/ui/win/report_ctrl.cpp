@@ -9,10 +9,6 @@ namespace zentaric::ui {
 
 namespace {
 
-// Posted to the list when a drop-down over a cell closed or lost the focus:
-// wParam the drop-down's session, lParam how many times it went round.
-constexpr UINT kComboClosedMessage = WM_APP + 0x5A4;
-
 constexpr int kStateUnchecked = 1;
 constexpr int kStateChecked = 2;
 
@@ -27,46 +23,7 @@ int ColumnFormat(CReportCtrl::Align align) {
   return LVCFMT_LEFT;
 }
 
-std::wstring WindowText(HWND window) {
-  const int length = ::GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-  const int n = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return text;
-}
-
-void FillWith(HDC dc, const RECT& rect, COLORREF colour) {
-  const COLORREF before = ::SetBkColor(dc, colour);
-  ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-  ::SetBkColor(dc, before);
-}
-
 }  // namespace
-
-std::optional<LRESULT> CReportCtrl::CellEdit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_GETDLGCODE:
-      // Enter and Escape are the edit's own, not the dialog's OK and Cancel.
-      return Default(message, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        owner_.FinishTextEdit(wParam == VK_RETURN);
-        return 0;
-      }
-      return std::nullopt;
-    case WM_CHAR:
-      // The characters of those keys would only beep.
-      if (wParam == L'\r' || wParam == L'\n' || wParam == 0x1B) return 0;
-      return std::nullopt;
-    case WM_KILLFOCUS: {
-      const LRESULT result = Default(message, wParam, lParam);
-      owner_.FinishTextEdit(true);
-      return result;
-    }
-    default:
-      return std::nullopt;
-  }
-}
 
 CReportCtrl::CReportCtrl() = default;
 
@@ -118,7 +75,10 @@ int CReportCtrl::ColumnWidth(int column) const {
 }
 
 void CReportCtrl::AddExtendedStyle(DWORD styles) {
-  if (hwnd_) ::SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+  if (!hwnd_) return;
+  ::SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+  // Turning the check boxes on makes the system's white ones.
+  if (colours_ && (styles & LVS_EX_CHECKBOXES)) InstallCheckPictures();
 }
 
 DWORD CReportCtrl::ExtendedStyle() const {
@@ -331,253 +291,6 @@ bool CReportCtrl::SelectRow(int row) {
   return true;
 }
 
-// ---- colours
-
-void CReportCtrl::SetColours(const Colours& colours) {
-  colours_ = colours;
-  ApplyColours();
-}
-
-void CReportCtrl::ApplyColours() {
-  if (!colours_) return;
-  fieldBrush_.reset(::CreateSolidBrush(colours_->background));
-  if (!hwnd_) return;
-  ::SendMessageW(hwnd_, LVM_SETBKCOLOR, 0, colours_->background);
-  ::SendMessageW(hwnd_, LVM_SETTEXTBKCOLOR, 0, colours_->background);
-  ::SendMessageW(hwnd_, LVM_SETTEXTCOLOR, 0, colours_->text);
-  if (const HWND header = reinterpret_cast<HWND>(::SendMessageW(hwnd_, LVM_GETHEADER, 0, 0))) {
-    ::InvalidateRect(header, nullptr, TRUE);
-  }
-  ::InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-std::optional<LRESULT> CReportCtrl::OnControlColour(HDC dc) const {
-  if (!colours_ || !fieldBrush_) return std::nullopt;
-  ::SetTextColor(dc, colours_->text);
-  ::SetBkColor(dc, colours_->background);
-  return reinterpret_cast<LRESULT>(fieldBrush_.get());
-}
-
-LRESULT CReportCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
-  switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-      return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT:
-      // The selection is drawn in the list's own colours below, not the
-      // system's light bar that a list without the focus shows.
-      if (colours_) draw.nmcd.uItemState &= ~CDIS_SELECTED;
-      return CDRF_NOTIFYSUBITEMDRAW;
-    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-      const int row = static_cast<int>(draw.nmcd.dwItemSpec);
-      const CellColours own = GetCellColours(row, draw.iSubItem);
-      COLORREF text = ::SendMessageW(hwnd_, LVM_GETTEXTCOLOR, 0, 0);
-      COLORREF back = ::SendMessageW(hwnd_, LVM_GETTEXTBKCOLOR, 0, 0);
-      if (colours_) {
-        draw.nmcd.uItemState &= ~CDIS_SELECTED;
-        const bool selected = (::SendMessageW(hwnd_, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
-        if (selected) {
-          text = colours_->selectionText;
-          back = colours_->selectionBackground;
-        }
-      }
-      // A cell's own colours win, even on the selected row: they mean something.
-      draw.clrText = own.text.value_or(text);
-      draw.clrTextBk = own.background.value_or(back);
-      return CDRF_NEWFONT;
-    }
-    default:
-      return CDRF_DODEFAULT;
-  }
-}
-
-LRESULT CReportCtrl::OnHeaderCustomDraw(NMCUSTOMDRAW& draw) const {
-  const Colours& c = *colours_;
-  const HWND header = draw.hdr.hwndFrom;
-  switch (draw.dwDrawStage) {
-    case CDDS_PREPAINT:
-      return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
-    case CDDS_ITEMPREPAINT: {
-      const RECT& r = draw.rc;
-      FillWith(draw.hdc, r, c.headerBackground);
-      FillWith(draw.hdc, RECT{r.right - 1, r.top + 4, r.right, r.bottom - 4}, c.headerEdge);
-      FillWith(draw.hdc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, c.headerEdge);
-      wchar_t text[260] = {};
-      HDITEMW item{};
-      item.mask = HDI_TEXT | HDI_FORMAT;
-      item.pszText = text;
-      item.cchTextMax = 260;
-      ::SendMessageW(header, HDM_GETITEMW, draw.dwItemSpec, reinterpret_cast<LPARAM>(&item));
-      UINT align = DT_LEFT;
-      if ((item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER) align = DT_CENTER;
-      if ((item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT) align = DT_RIGHT;
-      RECT textRect = r;
-      textRect.left += 6;
-      textRect.right -= 6;
-      const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(header, WM_GETFONT, 0, 0));
-      SelectedObject selected(draw.hdc, font);
-      ::SetBkMode(draw.hdc, TRANSPARENT);
-      ::SetTextColor(draw.hdc, c.headerText);
-      ::DrawTextW(draw.hdc, text, -1, &textRect, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-      return CDRF_SKIPDEFAULT;
-    }
-    case CDDS_POSTPAINT: {
-      // The strip right of the last column is the header's own background.
-      RECT client{};
-      ::GetClientRect(header, &client);
-      int right = 0;
-      const int count = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-      for (int i = 0; i < count; ++i) {
-        RECT item{};
-        if (::SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item))) {
-          right = std::max(right, static_cast<int>(item.right));
-        }
-      }
-      if (right < client.right) {
-        FillWith(draw.hdc, RECT{right, client.top, client.right, client.bottom}, c.headerBackground);
-        FillWith(draw.hdc, RECT{right, client.bottom - 1, client.right, client.bottom}, c.headerEdge);
-      }
-      return CDRF_DODEFAULT;
-    }
-    default:
-      return CDRF_DODEFAULT;
-  }
-}
-
-// ---- in-place editing
-
-void CReportCtrl::SetEditHandlers(BeginEdit begin, EndEdit end, EndComboEdit endCombo) {
-  beginEdit_ = std::move(begin);
-  endEdit_ = std::move(end);
-  endComboEdit_ = std::move(endCombo);
-}
-
-RECT CReportCtrl::CellRect(int row, int column) const {
-  RECT rect{};
-  if (!ValidCell(row, column)) return rect;
-  // Column 0's label leaves out its check box; the others are whole cells.
-  rect.top = column;
-  rect.left = column == 0 ? LVIR_LABEL : LVIR_BOUNDS;
-  if (!::SendMessageW(hwnd_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&rect))) return RECT{};
-  return rect;
-}
-
-bool CReportCtrl::BeginCellEdit(int row, int column) {
-  if (!ValidCell(row, column)) return false;
-  CancelCellEdit();
-  if (!beginEdit_) return false;
-  ::SendMessageW(hwnd_, LVM_ENSUREVISIBLE, row, FALSE);
-  const BeginEdit handler = beginEdit_;
-  const CellEditRequest request = handler(row, column);
-  // Declined: the owner shows its own drop-down, now or later.
-  if (request.declined || !ValidCell(row, column) || IsEditingCell()) return false;
-
-  const RECT cell = CellRect(row, column);
-  const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
-  const HWND box = ::CreateWindowExW(0, L"EDIT", CellText(row, column).c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | request.editStyle,
-                                     cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, hwnd_,
-                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCellEditId)),
-                                     ::GetModuleHandleW(nullptr), nullptr);
-  if (!box) return false;
-  editWindow_.reset(box);
-  editControl_.Unsubclass();
-  editControl_.Subclass(box);
-  ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  edit_ = {true, row, column};
-  ::SendMessageW(box, EM_SETSEL, 0, -1);
-  ::SetFocus(box);
-  return true;
-}
-
-void CReportCtrl::FinishTextEdit(bool commit) {
-  if (!edit_.active) return;
-  const TextEditState ended = std::exchange(edit_, {});
-  const HWND box = editWindow_.get();
-  const std::wstring text = box ? WindowText(box) : std::wstring();
-  if (commit && ValidCell(ended.row, ended.column)) {
-    const EndEdit handler = endEdit_;
-    if (!handler || handler(ended.row, ended.column, text)) SetCellText(ended.row, ended.column, text);
-  }
-  // The handler may have opened the next edit already: that one stays.
-  if (box && editWindow_.get() == box) {
-    if (::GetFocus() == box) ::SetFocus(hwnd_);
-    editWindow_.reset();
-  }
-}
-
-bool CReportCtrl::ShowCellCombo(CComboBox4ListCtrl& combo, int row, int column,
-                                std::span<const std::wstring> entries, int selected, int visibleRows) {
-  if (!ValidCell(row, column)) return false;
-  CancelCellEdit();
-  ::SendMessageW(hwnd_, LVM_ENSUREVISIBLE, row, FALSE);
-  const RECT cell = CellRect(row, column);
-  const int rows = std::max(visibleRows, 1);
-  RECT place = cell;
-  place.bottom = cell.bottom + rows * std::max(static_cast<int>(cell.bottom - cell.top), 1);
-  if (!combo.Create(hwnd_, place, CBS_DROPDOWNLIST | WS_VSCROLL | CBS_AUTOHSCROLL, kCellComboId)) return false;
-  const HWND window = combo.hwnd();
-  ::SendMessageW(window, WM_SETFONT, ::SendMessageW(hwnd_, WM_GETFONT, 0, 0), FALSE);
-  combo.SetEntries(entries);
-  combo.Select(selected);
-
-  // The opened list shows `rows` entries: the newer combo box counts them,
-  // the older one takes the window's height.
-  ::SendMessageW(window, CB_SETMINVISIBLE, rows, 0);
-  RECT field{};
-  ::GetWindowRect(window, &field);
-  const int itemHeight = static_cast<int>(::SendMessageW(window, CB_GETITEMHEIGHT, 0, 0));
-  if (itemHeight > 0) {
-    ::SetWindowPos(window, nullptr, 0, 0, cell.right - cell.left,
-                   (field.bottom - field.top) + itemHeight * rows + 2 * ::GetSystemMetrics(SM_CYBORDER),
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-
-  // A pick ends the edit as Enter would, once the combo is done with it.
-  const LPARAM enter = 0x40000001 | (static_cast<LPARAM>(::MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC)) << 16);
-  combo.SetTarget(hwnd_, WM_KEYDOWN, VK_RETURN, enter);
-  combo_ = {true, row, column, &combo, window, ++comboSessions_};
-  ::SetFocus(window);
-  combo.ShowList(true);
-  return true;
-}
-
-void CReportCtrl::OnComboNotification(UINT code) {
-  if (!combo_.active) return;
-  // Closing, cancelling and losing the focus all come as notifications
-  // while the combo is still busy: it is removed later, and only when no
-  // pick's Enter arrived first. The round trip twice over lets an Enter
-  // that the same user action posts after this notification come first.
-  if (code == CBN_SELENDCANCEL || code == CBN_CLOSEUP || code == CBN_KILLFOCUS) {
-    ::PostMessageW(hwnd_, kComboClosedMessage, combo_.session, 0);
-  }
-}
-
-void CReportCtrl::FinishComboEdit(bool pick) {
-  if (!combo_.active) return;
-  const ComboEditState ended = std::exchange(combo_, {});
-  // An owner that let its combo go took the window with it.
-  CComboBox4ListCtrl* combo = ended.window && ::IsWindow(ended.window) ? ended.combo : nullptr;
-  if (!combo || combo->hwnd() != ended.window) return;
-  const int entry = combo->Selected();
-  if (::GetFocus() == ended.window) ::SetFocus(hwnd_);
-  combo->Destroy();
-  if (pick && ValidCell(ended.row, ended.column)) {
-    const EndComboEdit handler = endComboEdit_;
-    if (handler) handler(ended.row, ended.column, entry);
-  }
-}
-
-void CReportCtrl::CancelCellEdit() {
-  FinishTextEdit(false);
-  FinishComboEdit(false);
-}
-
-HWND CReportCtrl::CellEditWindow() const {
-  if (edit_.active) return editWindow_.get();
-  if (combo_.active) return combo_.window;
-  return nullptr;
-}
-
 // ---- messages
 
 std::optional<LRESULT> CReportCtrl::OnReflectedNotify(NMHDR& header) {
@@ -644,6 +357,12 @@ std::optional<LRESULT> CReportCtrl::OnMessage(UINT message, WPARAM wParam, LPARA
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
       return OnControlColour(reinterpret_cast<HDC>(wParam));
+    case WM_NCPAINT: {
+      if (!colours_) return std::nullopt;
+      const LRESULT result = Default(message, wParam, lParam);
+      DrawFrame();
+      return result;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL:
     case WM_MOUSEWHEEL:

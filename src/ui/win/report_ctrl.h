@@ -82,6 +82,9 @@ class CReportCtrl : public Control {
   // The child ids of the edit field and the drop-down over a cell.
   static constexpr UINT kCellEditId = 0x5A01;
   static constexpr UINT kCellComboId = 0x5A02;
+  // Posted to the list when a drop-down over a cell closed or lost the
+  // focus: wParam the drop-down's session, lParam how often it went round.
+  static constexpr UINT kComboClosedMessage = WM_APP + 0x5A4;
 
   CReportCtrl();
   ~CReportCtrl() override;
@@ -137,6 +140,8 @@ class CReportCtrl : public Control {
   bool SelectRow(int row);
 
   // ---- colours
+  // The list, its header, its grid lines, border and check boxes, and the
+  // cell editors in these colours.
   void SetColours(const Colours& colours);
   const std::optional<Colours>& GetColours() const { return colours_; }
 
@@ -207,6 +212,9 @@ class CReportCtrl : public Control {
   void FinishComboEdit(bool pick);
   void OnComboNotification(UINT code);
   void ApplyColours();
+  void InstallCheckPictures();
+  void DrawGrid(HDC dc) const;
+  void DrawFrame() const;
 
   std::vector<Row> rows_;
   bool singleCheck_ = false;

@@ -35,6 +35,9 @@ class Wnd {
   // Up to capacity - 1 characters, as a fixed buffer of that size would hold.
   std::wstring Text(int capacity = 260) const;
   void SetText(std::wstring_view text) const;
+  // Moves the window, size kept, to the middle of owner (of its monitor's
+  // work area without one), kept inside that work area.
+  void CentreOver(HWND owner) const;
 
  protected:
   HWND hwnd_ = nullptr;

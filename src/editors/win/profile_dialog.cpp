@@ -1,0 +1,222 @@
+#include "editors/win/profile_dialog.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/win_file_chooser.h"
+#include "platform/win_text.h"
+#include "profiles/profile_file.h"
+#include "profiles/profile_list.h"
+#include "resources/resource.h"
+#include "skin/skin_keys.h"
+#include "skin/win/skin_placement.h"
+
+namespace zentaric {
+
+namespace {
+
+constexpr std::u16string_view kFaceSetName = u"profile.profile";
+
+struct SkinnedButton {
+  int id;
+  std::u16string_view key;
+};
+// In the order the skin places them.
+constexpr std::array<SkinnedButton, 6> kButtons = {{
+    {IDOK, u"CONTROL_OK"},
+    {IDCANCEL, u"CONTROL_CANCEL"},
+    {IDC_PROFILE_ADD, u"FUNC_ADD"},
+    {IDC_PROFILE_LOAD, u"FUNC_LOAD"},
+    {IDC_PROFILE_DELETE, u"FUNC_DELETE"},
+    {IDC_PROFILE_APPLY, u"CONTROL2_APPLY"},
+}};
+constexpr std::u16string_view kListKey = u"PROGRAM_LIST";
+
+const ui::CReportCtrl::Column kColumns[] = {
+    {L"激活", 60, ui::CReportCtrl::Align::Left},
+    {L"名称", 120, ui::CReportCtrl::Align::Left},
+    {L"路径", 230, ui::CReportCtrl::Align::Left},
+};
+
+}  // namespace
+
+CLumbra_DlgProfile::CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces, ProfileStore& store,
+                                       FileStore& fileStore, ProfileDialogHost& host)
+    : CBaseDialog(IDD_PROFILE, parent, files.skinFile, files.skinFolder),
+      files_(std::move(files)),
+      faces_(faces),
+      store_(store),
+      fileStore_(fileStore),
+      host_(host) {
+  // The list view's class, whatever the process has loaded so far.
+  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+  ::InitCommonControlsEx(&classes);
+  for (std::size_t i = 0; i < kButtons.size(); ++i) BindControl(kButtons[i].id, buttons_[i]);
+  BindControl(IDC_PROFILE_LIST, list_);
+  BindCommand(IDC_PROFILE_ADD, [this](UINT code) {
+    if (code == BN_CLICKED) Add();
+  });
+  BindCommand(IDC_PROFILE_LOAD, [this](UINT code) {
+    if (code == BN_CLICKED) Load();
+  });
+  BindCommand(IDC_PROFILE_DELETE, [this](UINT code) {
+    if (code == BN_CLICKED) Delete();
+  });
+  BindCommand(IDC_PROFILE_APPLY, [this](UINT code) {
+    if (code == BN_CLICKED) Apply();
+  });
+}
+
+BOOL CLumbra_DlgProfile::OnInitDialog() {
+  CBaseDialog::OnInitDialog();
+  ++openCount_;
+  SetUpList();
+  if (!SetUpFaces()) {
+    // A picture is missing and the program is on its way out: the dialog
+    // goes first.
+    Closed();
+    CBaseDialog::OnCancel();
+    return TRUE;
+  }
+  const FaceSet& set = *faces_.Find(kFaceSetName);
+  const FaceLook look{set.normal, set.hover, set.pressed, set.disabled, set.normal};
+  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+    PlaceImageButton(buttons_[i], files_.skinFile, kButtonSection, kButtons[i].key, look);
+  }
+  PlaceControl(list_.hwnd(), files_.skinFile, kButtonSection, kListKey);
+  // Its template has no place of its own: over the keyboard window it came from.
+  CentreOver(Parent());
+  FillList();
+  SetModified(false);
+  return TRUE;
+}
+
+void CLumbra_DlgProfile::SetUpList() {
+  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) list_.InsertColumn(c, kColumns[c]);
+  list_.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  list_.EnableCheckBoxes(true);
+  list_.SetCheckChanged([this](int, bool) { SetModified(true); });
+  colours_.Clear();
+  colours_.Add(list_.hwnd());
+  colours_.Apply(list_);
+}
+
+bool CLumbra_DlgProfile::SetUpFaces() {
+  // Rendered the first time the dialog opens and kept for the process.
+  if (faces_.Find(kFaceSetName)) return true;
+  const FaceFamilyFiles* family = FindFaceFamily(u"profile");
+  if (!family) return false;
+  const FaceSetRequest request[] = {{kFaceSetName, *family}};
+  return faces_.Render(hwnd_, files_.programFolder, request) && faces_.Find(kFaceSetName);
+}
+
+void CLumbra_DlgProfile::FillList() {
+  list_.DeleteAllRows();
+  for (const std::u16string& path : store_.ProfileListPaths()) AppendRow(path);
+  const ProfileNumber active = store_.GetActiveProfile();
+  if (active >= 0) list_.SetChecked(active, true);  // a row that is not there stays unchecked
+}
+
+void CLumbra_DlgProfile::AppendRow(std::u16string_view path) {
+  const ProfileRowTexts row = SplitProfilePath(path);
+  const std::wstring texts[] = {L"", Wide(row.name), Wide(row.folder)};
+  list_.AppendRow(texts);
+}
+
+void CLumbra_DlgProfile::SetModified(bool modified) {
+  modified_ = modified;
+  if (HWND apply = Item(IDC_PROFILE_APPLY)) ::EnableWindow(apply, modified ? TRUE : FALSE);
+}
+
+std::wstring CLumbra_DlgProfile::InProfileFolder(std::u16string_view name) {
+  const auto folder = store_.GetProfileFolder();  // made when missing
+  if (!folder) return Wide(name);
+  return (*folder / Wide(name)).wstring();
+}
+
+void CLumbra_DlgProfile::Add() {
+  WinFileChooser chooser(hwnd_, InProfileFolder(kNewProfileFileName));
+  const auto chosen = chooser.ChooseProfileToSave();
+  if (!chosen) return;
+  // Not the working profile: a file of its own, as an export would write
+  // it. The row comes even when the file could not be made; loading it
+  // later makes a default one there.
+  if (auto scratch = std::unique_ptr<WorkingProfile>(new (std::nothrow) WorkingProfile())) {
+    CreateDefaultProfile(*chosen, false, 0, *scratch, fileStore_);
+  }
+  AppendRow(chosen->u16string());
+  SetModified(true);
+}
+
+void CLumbra_DlgProfile::Load() {
+  WinFileChooser chooser(hwnd_, InProfileFolder(u"*.zpf"));
+  const auto chosen = chooser.ChooseProfileToOpen();
+  if (!chosen) return;
+  // Nothing is read now: the file is checked when it is loaded.
+  AppendRow(chosen->u16string());
+  SetModified(true);
+}
+
+void CLumbra_DlgProfile::Delete() {
+  const std::optional<int> row = list_.SelectedRow();
+  if (!row) return;
+  // The file itself stays on disk.
+  list_.DeleteRow(*row);
+  SetModified(true);
+}
+
+void CLumbra_DlgProfile::Apply() {
+  std::vector<std::u16string> paths;
+  for (int r = 0; r < list_.RowCount(); ++r) {
+    paths.push_back(JoinProfileRow({Utf16(list_.CellText(r, kFolderColumn)), Utf16(list_.CellText(r, kNameColumn))}));
+  }
+  const std::optional<int> checked = list_.FirstCheckedRow();
+  store_.ApplyProfileList(paths, checked.value_or(kDefaultProfile));
+  SetModified(false);
+  host_.StateApplied();
+}
+
+void CLumbra_DlgProfile::CheckRow(int row) {
+  if (!IsOpen()) return;
+  if (row >= 0) {
+    list_.SetChecked(row, true);
+  } else {
+    for (int r = 0; r < list_.RowCount(); ++r) list_.SetChecked(r, false);
+  }
+  SetModified(false);
+}
+
+bool CLumbra_DlgProfile::CloseIfOpen() {
+  if (openCount_ > 0 && hwnd_) OnCancel();
+  return true;
+}
+
+void CLumbra_DlgProfile::Closed() {
+  SetModified(false);
+  if (openCount_ > 0) --openCount_;
+}
+
+void CLumbra_DlgProfile::OnOK() {
+  Apply();
+  Closed();
+  CBaseDialog::OnOK();  // the background and mask go with it
+}
+
+void CLumbra_DlgProfile::OnCancel() {
+  // Rows changed since the last Apply are lost with the window.
+  Closed();
+  CBaseDialog::OnCancel();
+}
+
+std::optional<LRESULT> CLumbra_DlgProfile::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HELP) {
+    host_.OpenHelp();
+    return TRUE;
+  }
+  if (const std::optional<LRESULT> colour = colours_.OnCtlColor(message, wParam, lParam)) return colour;
+  return CBaseDialog::OnMessage(message, wParam, lParam);
+}
+
+}  // namespace zentaric

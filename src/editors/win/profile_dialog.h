@@ -1,0 +1,95 @@
+// The profile dialog: the list of profile files, one of them checked as the
+// active profile; new files added, existing ones loaded into the list, rows
+// removed, and the list with its choice applied to the settings and loaded.
+// Skinned from "Skins\Profile.ini".
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "ports/file_store.h"
+#include "profiles/profile_store.h"
+#include "skin/win/base_dialog.h"
+#include "skin/win/face_canvas.h"
+#include "skin/win/panel_colours.h"
+#include "skin/win/png_button.h"
+#include "ui/win/report_ctrl.h"
+
+namespace zentaric {
+
+// What the dialog needs of the window that opens it.
+class ProfileDialogHost {
+ public:
+  virtual ~ProfileDialogHost() = default;
+  // The program's help page (F1).
+  virtual void OpenHelp() = 0;
+  // The dialog applied a profile: nothing is left unapplied in the host.
+  virtual void StateApplied() = 0;
+};
+
+inline constexpr std::u16string_view kNewProfileFileName = u"新情景模式";
+
+class CLumbra_DlgProfile final : public CBaseDialog {
+ public:
+  struct Files {
+    std::wstring skinFile;       // Skins\Profile.ini
+    std::wstring skinFolder;     // where its "SCREEN" pictures are
+    std::wstring programFolder;  // where the face pictures' relative names start
+  };
+  // The list's columns, left to right.
+  enum Column { kActiveColumn = 0, kNameColumn = 1, kFolderColumn = 2 };
+
+  CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces, ProfileStore& store, FileStore& fileStore,
+                     ProfileDialogHost& host);
+
+  // Whether the dialog is open: opening counts up, OK and Cancel count down.
+  bool IsOpen() const { return openCount_ > 0; }
+  int OpenCount() const { return openCount_; }
+  // The list changed since the last Apply; always the Apply button's state.
+  bool IsModified() const { return modified_; }
+
+  // A switch elsewhere while the dialog is open: that row checked (none for
+  // a negative number), nothing left to apply.
+  void CheckRow(int row);
+  // Cancel when open (shutdown). Returns true.
+  bool CloseIfOpen();
+
+  ui::CReportCtrl& List() { return list_; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void SetModified(bool modified);
+  bool SetUpFaces();
+  void SetUpList();
+  void FillList();
+  void AppendRow(std::u16string_view path);
+  void Add();
+  void Load();
+  void Delete();
+  void Apply();
+  // The profile folder followed by name, or name alone without one.
+  std::wstring InProfileFolder(std::u16string_view name);
+  void Closed();
+
+  Files files_;
+  FaceSets& faces_;
+  ProfileStore& store_;
+  FileStore& fileStore_;
+  ProfileDialogHost& host_;
+
+  std::array<CPngButton, 6> buttons_;
+  ui::CReportCtrl list_;
+  PanelColours colours_;
+  bool modified_ = false;
+  int openCount_ = 0;
+};
+
+}  // namespace zentaric

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The profile dialog from the main window's profile button: Add makes a new
+# default profile file and lists it, Load lists an existing one, Delete
+# removes a row (not its file), checking the fourth row and Apply store the
+# list and load the file that row names - not a new $Profile4 - and the main
+# window's Apply then saves to it. The dialog opens again with that row
+# checked; a switch from the profile menu checks its row, or asks first when
+# the dialog holds a change; Cancel after changes leaves the settings alone;
+# Exit with the dialog open closes it and ends the program. A screenshot of the dialog
+# with four rows is kept for people to look at.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+
+program_reset
+# Profiles of the user's own, outside the profile folder. The one Load
+# brings in makes A type B, which the main window shows as a checked A key.
+files=$E2E_WORK/my-profiles
+mkdir -p "$files"
+quiet="$files/Quiet Night.zpf"
+printf '%s\n' '{"assignments": [{"index": 30, "type": 2, "aux": 0, "value": 48}]}' >"$E2E_WORK/quiet.json"
+run zpf.exe build "$(e2e_winpath "$E2E_WORK/quiet.json")" "$(e2e_winpath "$quiet")"
+((rc == 0)) || e2e_fail "zpf could not build the profile to load: $(cat "$out")"
+raid=$files/Raid.zpf
+
+reg=$WINE_ROOT/prefix/drive_c/windows/system32/reg.exe
+key='HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES'
+# The PROFILES values as "NAME=VALUE" lines, sorted.
+settings() {
+  e2e_run "$reg" query "$key" >/dev/null 2>&1 || true
+  sed -nE 's/^ +([A-Za-z0-9]+) +REG_SZ +(.*)$/\1=\2/p' "$E2E_LAST_OUT" | tr -d '\r' | sort
+}
+setting() { settings | sed -n "s/^$1=//p"; }
+
+kbsim_serve
+program_start
+_shown() { [[ $(main_field visible) == 1 ]]; }
+e2e_wait_until 30 _shown || e2e_fail "the main window did not show"
+[[ $(item_field 1058 checked) == 0 ]] || e2e_fail "A is assigned in the first profile already"
+
+# ---- the dialog's own probes
+rows() {
+  win list 1007
+  grep '^row ' "$out" | tr -d '\r'
+}
+row_count() { rows | wc -l; }
+# One row's field: checked, selected, or a column's text (name 2, folder 3).
+row_checked() { rows | sed -n "s/^row $1 checked=\([01]\).*/\1/p"; }
+row_text() { rows | awk -F'\t' -v row="$1" -v col="$2" '$1 ~ "^row " row " " { print $(col + 1) }'; }
+checked_rows() { rows | sed -n 's/^row \([0-9]*\) checked=1.*/\1/p' | tr '\n' ' '; }
+dlg_field() {
+  win dlg-item "$1"
+  sed -nE "s/.*(^| )$2=([^ ]*).*/\2/p" "$out"
+}
+apply_enabled() { dlg_field 1012 enabled; }
+# The main window's profile button caption (it may hold blanks).
+profile_caption() {
+  win item 1005
+  sed -n 's/.* text=//p' "$out" | tr -d '\r'
+}
+click_at() {
+  win list-point 1007 "$1" "$2"
+  local point x y
+  point=$(tr -d '\r' <"$out")
+  [[ $point =~ ^x=(-?[0-9]+)\ y=(-?[0-9]+)$ ]] || e2e_fail "no point for row $1 $2: $point"
+  x=${BASH_REMATCH[1]}
+  y=${BASH_REMATCH[2]}
+  xdotool mousemove --sync "$x" "$y" click 1 2>>"$E2E_WORK/xdotool.err" || e2e_fail "xdotool could not click"
+}
+_rows_are() { [[ $(row_count) == "$1" ]]; }
+_dialog_open() { run winprobe.exe list 1007 && ((rc == 0)); }
+_dialog_gone() { ! _dialog_open; }
+open_dialog() {
+  win command 1005
+  e2e_wait_until 20 _dialog_open || e2e_fail "the profile button opened no dialog"
+}
+# The file dialog over the profile dialog (its name box is 0x47c).
+_file_dialog() { run winprobe.exe controls && grep -q '^id=0x47c ' "$out"; }
+choose() {
+  local command=$1 path=$2
+  win dlg-command "$command"
+  e2e_wait_until 20 _file_dialog || e2e_fail "no file dialog for command $command"
+  cp "$out" "$E2E_WORK/file-dialog-$command.txt"
+  win set-text 0x47c "$(e2e_winpath "$path")"
+  win answer 1
+}
+
+# ---- opening: the three user profiles, the active one checked, nothing to apply
+open_dialog
+[[ $(row_count) == 3 ]] || e2e_fail "the dialog opened with other rows: $(rows)"
+for n in 0 1 2; do
+  [[ $(row_text $n 2) == "\$Profile$((n + 1))" ]] || e2e_fail "row $n: $(rows)"
+  [[ $(row_text $n 3) == *'\Zentaric_E\' ]] || e2e_fail "row $n's folder: $(rows)"
+done
+[[ $(checked_rows) == "0 " ]] || e2e_fail "not only row 0 checked: $(rows)"
+[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled on opening"
+
+# ---- Add: a new default profile file, listed at the end
+choose 1010 "$raid"
+grep -q '新情景模式' "$E2E_WORK/file-dialog-1010.txt" ||
+  e2e_fail "Add did not offer the new profile's name: $(cat "$E2E_WORK/file-dialog-1010.txt")"
+e2e_wait_until 20 _rows_are 4 || e2e_fail "Add listed nothing: $(rows)"
+[[ $(row_text 3 2) == Raid && $(row_text 3 3) == "$(e2e_winpath "$files")\\" ]] || e2e_fail "the added row: $(rows)"
+[[ $(apply_enabled) == 1 ]] || e2e_fail "Add left Apply disabled"
+[[ -f $raid ]] || e2e_fail "Add made no file"
+run zpf.exe check "$(e2e_winpath "$raid")"
+((rc == 0)) || e2e_fail "the added file is no valid profile: $(cat "$out")"
+run zpf.exe dump --json "$(e2e_winpath "$raid")"
+grep -q '"default_flag": 0' "$out" || e2e_fail "the added file's default flag: $(cat "$out")"
+grep -q '"assignments": \[\]' "$out" || e2e_fail "the added file is not a default profile: $(cat "$out")"
+
+# ---- Load: an existing file, listed, not touched
+cp "$quiet" "$E2E_WORK/quiet-before.zpf"
+choose 1008 "$quiet"
+e2e_wait_until 20 _rows_are 5 || e2e_fail "Load listed nothing: $(rows)"
+[[ $(row_text 4 2) == "Quiet Night" ]] || e2e_fail "the loaded row: $(rows)"
+cmp -s "$quiet" "$E2E_WORK/quiet-before.zpf" || e2e_fail "Load changed the file"
+
+# ---- Delete the added row: the one after it is selected, the file stays
+click_at 3 1
+_row3_selected() { rows | grep -q '^row 3 checked=0 selected=1'; }
+e2e_wait_until 20 _row3_selected || e2e_fail "a click did not select row 3: $(rows)"
+win dlg-command 1011
+e2e_wait_until 20 _rows_are 4 || e2e_fail "Delete removed nothing: $(rows)"
+[[ $(row_text 3 2) == "Quiet Night" ]] || e2e_fail "Delete removed the wrong row: $(rows)"
+rows | grep -q '^row 3 checked=0 selected=1' || e2e_fail "the next row is not selected: $(rows)"
+[[ -f $raid ]] || e2e_fail "Delete removed the file"
+
+# ---- the fourth row checked by the user: only it, Apply on
+click_at 3 check
+_fourth_checked() { [[ $(checked_rows) == "3 " ]]; }
+e2e_wait_until 20 _fourth_checked || e2e_fail "checking the fourth row: $(rows)"
+[[ $(apply_enabled) == 1 ]] || e2e_fail "Apply is off after the check"
+screenshot profile-dialog >/dev/null
+[[ -z $(settings | grep -E '^(PROFILE|ACTIVE)') ]] || e2e_fail "settings written before Apply: $(settings)"
+
+# ---- Apply: the list and the choice stored, the chosen file loaded
+win dlg-command 1012
+_applied() { [[ $(apply_enabled) == 0 ]]; }
+e2e_wait_until 20 _applied || e2e_fail "Apply stayed enabled"
+quiet_win=$(e2e_winpath "$quiet")
+[[ $(setting PROFILE00) == 4 ]] || e2e_fail "PROFILE00: $(settings)"
+[[ $(setting PROFILE04) == "$quiet_win" ]] || e2e_fail "PROFILE04 is not the fourth row's file: $(settings)"
+[[ $(setting PROFILE01) == *'\Zentaric_E\$Profile1.zpf' ]] || e2e_fail "PROFILE01: $(settings)"
+[[ $(setting ACTIVE) == 3 ]] || e2e_fail "ACTIVE: $(settings)"
+_a_assigned() { [[ $(item_field 1058 checked) == 1 ]]; }
+e2e_wait_until 20 _a_assigned || e2e_fail "the main window does not show the loaded file's A"
+[[ $(profile_caption) == "Quiet Night" ]] || e2e_fail "the profile button: $(cat "$out")"
+[[ ! -e $PROFILE_FOLDER/\$Profile4 ]] || e2e_fail "a \$Profile4 was made"
+cmp -s "$quiet" "$E2E_WORK/quiet-before.zpf" || e2e_fail "loading changed the chosen file"
+win dlg-command 1
+e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+
+# The main window's Apply saves to that file, not to $Profile4.
+win command 1138
+_box() { run winprobe.exe msgbox && ((rc == 0)); }
+e2e_wait_until 20 _box || e2e_fail "the default restore asked nothing"
+win answer 6
+_apply_on() { [[ $(item_field 1006 enabled) == 1 ]]; }
+e2e_wait_until 20 _apply_on || e2e_fail "the restore left the main window's Apply off"
+win command 1006
+_saved() { ! cmp -s "$quiet" "$E2E_WORK/quiet-before.zpf"; }
+e2e_wait_until 20 _saved || e2e_fail "the main window's Apply did not write the chosen file"
+run zpf.exe dump --json "$(e2e_winpath "$quiet")"
+! grep -q '"index": 30,' "$out" || e2e_fail "the saved file still maps A: $(cat "$out")"
+[[ ! -e $PROFILE_FOLDER/\$Profile4 ]] || e2e_fail "the main window's Apply made a \$Profile4"
+
+# ---- opening again: the fourth row is there and checked
+open_dialog
+[[ $(row_count) == 4 && $(row_text 3 2) == "Quiet Night" ]] || e2e_fail "the list on reopening: $(rows)"
+[[ $(checked_rows) == "3 " ]] || e2e_fail "the active row on reopening: $(rows)"
+[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled on reopening"
+screenshot profile-dialog-reopened >/dev/null
+
+# ---- a switch from the profile menu while the dialog is open checks that
+# row and leaves nothing to apply; with a change not applied it asks first
+win command 9002
+_second_checked() { [[ $(checked_rows) == "1 " ]]; }
+e2e_wait_until 20 _second_checked || e2e_fail "the switch to profile 2 did not check row 1: $(rows)"
+[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled after the switch"
+[[ $(profile_caption) == '$Profile2' && $(setting ACTIVE) == 1 ]] || e2e_fail "the switch: $(settings)"
+click_at 0 check
+_first_checked() { [[ $(checked_rows) == "0 " ]]; }
+e2e_wait_until 20 _first_checked || e2e_fail "checking row 0: $(rows)"
+win command 9003
+_question() { run winprobe.exe msgbox && grep -q 'text=Save this scene mode setting?? ' "$out"; }
+e2e_wait_until 20 _question || e2e_fail "the switch with the dialog's change asked nothing: $(cat "$out")"
+win answer 7
+_third_active() { [[ $(setting ACTIVE) == 2 && $(profile_caption) == '$Profile3' ]]; }
+e2e_wait_until 20 _third_active || e2e_fail "the switch after No: $(settings)"
+
+# ---- Cancel after changes: nothing stored, nothing loaded
+before=$(settings)
+click_at 1 1
+win dlg-command 1011
+e2e_wait_until 20 _rows_are 3 || e2e_fail "Delete before Cancel: $(rows)"
+click_at 2 check
+_third_checked() { [[ $(checked_rows) == "2 " ]]; }
+e2e_wait_until 20 _third_checked || e2e_fail "checking row 2: $(rows)"
+win dlg-command 2
+e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
+[[ $(settings) == "$before" ]] || e2e_fail "Cancel changed the settings: $before -> $(settings)"
+[[ $(profile_caption) == '$Profile3' ]] || e2e_fail "Cancel changed the loaded profile: $(profile_caption)"
+
+# ---- Exit with the dialog open: it closes, the program ends
+open_dialog
+program_kill
