@@ -20,10 +20,7 @@ profile_from_json '{
     ]}
   ]
 }'
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+program_shown
 
 open_editor 1058
 _m() { [[ $(editor_field 1126 selected) == m ]]; }

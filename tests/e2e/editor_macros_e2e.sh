@@ -31,10 +31,7 @@ profile_from_json '{
   ]
 }'
 profile=$PROFILE_FOLDER/\$Profile1
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+program_shown
 # What the file is once the program has applied it unchanged.
 win command 1006
 sleep 1

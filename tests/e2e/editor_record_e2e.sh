@@ -11,10 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/editor_helpers.sh"
 
 program_reset
 profile_from_json '{"assignments": [], "macros": []}'
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+program_shown
 
 # G1 has its own function: the single-key view; the macro view has no
 # macro yet, so nothing can be recorded.

@@ -12,10 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/editor_helpers.sh"
 program_reset
 profile_from_json '{"assignments": [], "macros": []}'
 profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}], "macros": []}' 2
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+program_shown
 expect_status 'light: 05 02' "start-up"
 
 box_says() {

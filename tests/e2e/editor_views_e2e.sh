@@ -17,10 +17,7 @@ profile_from_json '{
     {"index": 18, "type": 8, "aux": 0, "value": 6}
   ]
 }'
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+program_shown
 
 # Which of the four views shows: exactly its controls.
 expect_view() {

@@ -32,10 +32,7 @@ settings() {
 }
 setting() { settings | sed -n "s/^$1=//p"; }
 
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the main window did not show"
+program_shown
 [[ $(item_field 1058 checked) == 0 ]] || e2e_fail "A is assigned in the first profile already"
 
 # ---- the dialog's own probes

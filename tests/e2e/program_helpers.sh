@@ -6,6 +6,7 @@
 #   profile_from_json JSON [N]      $ProfileN (default 1) written by zpf from JSON text
 #   program_start [ARGS...]         start Zentaric.exe (kbsim must serve), wait for its window;
 #                                   sets PROGRAM_PID
+#   program_shown [ARGS...]         kbsim served, program_start, and its window shown
 #   program_gone [SECS]             wait until PROGRAM_PID has ended
 #   program_kill                    "Zentaric.exe /Kill", then wait until it has ended
 #   win ARGS...                     winprobe ARGS, which must succeed; its output in $out
@@ -37,6 +38,13 @@ program_start() {
   PROGRAM_PID=$E2E_LAST_PID
   run winprobe.exe wait-main 60
   ((rc == 0)) || e2e_fail "Zentaric.exe showed no main window"
+}
+
+_program_window_shown() { [[ $(main_field visible) == 1 ]]; }
+program_shown() {
+  kbsim_serve
+  program_start "$@"
+  e2e_wait_until 30 _program_window_shown || e2e_fail "the main window did not show"
 }
 
 _program_ended() { ! kill -0 "$PROGRAM_PID" 2>/dev/null || [[ $(awk '{print $3}' "/proc/$PROGRAM_PID/stat" 2>/dev/null) == Z ]]; }

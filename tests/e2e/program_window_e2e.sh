@@ -26,10 +26,7 @@ profile_from_json '{
 }'
 profile=$PROFILE_FOLDER/\$Profile1
 cp "$profile" "$E2E_WORK/before.zpf"
-kbsim_serve
-program_start
-_shown() { [[ $(main_field visible) == 1 ]]; }
-e2e_wait_until 30 _shown || e2e_fail "the window did not show"
+program_shown
 
 # Assigned keys are checked; Apply starts disabled.
 [[ $(item_field 1058 checked) == 1 ]] || e2e_fail "A (assigned) is not checked: $(cat "$out")"
