@@ -3,6 +3,7 @@
 // on the dialog's picture, and where the dialog opens.
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "editors/editor_placement.h"
 #include "editors/win/composite_dialog.h"
@@ -86,27 +87,29 @@ void Lumbra_DlgComposite::PlaceControls() {
   const std::wstring& skin = SkinFile();
   PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonSection, kMaskKey, MaskLook(*keyFaces_));
 
-  const FaceLook keyLook = ButtonLook(*keyFaces_);
-  PlaceImageButton(Button(IDC_EDITOR_TITLE), skin, kButtonSection, u"CONTROL_TITLE", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_OSK), skin, kButtonSection, u"CONTROL_OSK", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_CLEAR), skin, kButtonSection, u"CONTROL_CLEAR", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_MEDIA), skin, kButtonSection, u"CONTROL_MEDIA", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_MACRO), skin, kButtonSection, u"CONTROL_MACRO", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_KEY), skin, kButtonSection, u"CONTROL_KEY", keyLook);
-  PlaceImageButton(Button(IDC_EDITOR_MODE_FUNCTION), skin, kButtonSection, u"CONTROL_FUNCTION", keyLook);
-  PlaceImageButton(Button(IDOK), skin, kButtonSection, u"CONTROL_OK", keyLook);
-  PlaceImageButton(Button(IDCANCEL), skin, kButtonSection, u"CONTROL_CANCEL", keyLook);
-
-  const FaceLook macroLook = ButtonLook(*macroFaces_);
-  PlaceImageButton(Button(IDC_EDITOR_MACRO_DELETE), skin, kButtonSection, u"FUNC_MACRO_DELETE", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MACRO_ADD), skin, kButtonSection, u"FUNC_MACRO_ADD", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_TOP), skin, kButtonSection, u"FUNC_MACRO_UP_TOP", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_UP), skin, kButtonSection, u"FUNC_MACRO_UP", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_DOWN), skin, kButtonSection, u"FUNC_MACRO_DOWN", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_MOVE_BOTTOM), skin, kButtonSection, u"FUNC_MACRO_DOWN_BOTTOM", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_ACTION_DELETE), skin, kButtonSection, u"FUNC_MACRO_DELETE2", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_ACTION_CLEAR), skin, kButtonSection, u"FUNC_MACRO_CLEAR", macroLook);
-  PlaceImageButton(Button(IDC_EDITOR_RECORD), skin, kButtonSection, u"FUNC_MACRO_RECORD", macroLook);
+  struct SkinnedButton {
+    int id;
+    std::u16string_view key;
+  };
+  static constexpr SkinnedButton kKeyButtons[] = {
+      {IDC_EDITOR_TITLE, u"CONTROL_TITLE"},         {IDC_EDITOR_OSK, u"CONTROL_OSK"},
+      {IDC_EDITOR_CLEAR, u"CONTROL_CLEAR"},         {IDC_EDITOR_MODE_MEDIA, u"CONTROL_MEDIA"},
+      {IDC_EDITOR_MODE_MACRO, u"CONTROL_MACRO"},    {IDC_EDITOR_MODE_KEY, u"CONTROL_KEY"},
+      {IDC_EDITOR_MODE_FUNCTION, u"CONTROL_FUNCTION"}, {IDOK, u"CONTROL_OK"},
+      {IDCANCEL, u"CONTROL_CANCEL"},
+  };
+  static constexpr SkinnedButton kMacroButtons[] = {
+      {IDC_EDITOR_MACRO_DELETE, u"FUNC_MACRO_DELETE"},  {IDC_EDITOR_MACRO_ADD, u"FUNC_MACRO_ADD"},
+      {IDC_EDITOR_MOVE_TOP, u"FUNC_MACRO_UP_TOP"},      {IDC_EDITOR_MOVE_UP, u"FUNC_MACRO_UP"},
+      {IDC_EDITOR_MOVE_DOWN, u"FUNC_MACRO_DOWN"},       {IDC_EDITOR_MOVE_BOTTOM, u"FUNC_MACRO_DOWN_BOTTOM"},
+      {IDC_EDITOR_ACTION_DELETE, u"FUNC_MACRO_DELETE2"}, {IDC_EDITOR_ACTION_CLEAR, u"FUNC_MACRO_CLEAR"},
+      {IDC_EDITOR_RECORD, u"FUNC_MACRO_RECORD"},
+  };
+  const auto place = [&](std::span<const SkinnedButton> buttons, const FaceLook& look) {
+    for (const SkinnedButton& b : buttons) PlaceImageButton(Button(b.id), skin, kButtonSection, b.key, look);
+  };
+  place(kKeyButtons, ButtonLook(*keyFaces_));
+  place(kMacroButtons, ButtonLook(*macroFaces_));
 
   PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY");
   PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST2");
