@@ -5,6 +5,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/e2e/lib.sh"
 source "$here/../tests/e2e/hid_helpers.sh"
 source "$here/../tests/e2e/program_helpers.sh"
+source "$here/../tests/e2e/editor_helpers.sh"
 interactive=${1:-0}
 
 say() { printf '\n== %s\n' "$*"; }
@@ -69,6 +70,15 @@ win command 32771
 sleep 1
 shot=$(screenshot main-window)
 echo "screenshot: $shot"
+
+say "the key editor, opened by a click on Q: Q sends B"
+open_editor 1044
+echo "the key it sends: $(editor_field 1127 text)"
+sleep 1
+shot=$(screenshot key-editor)
+echo "screenshot: $shot"
+editor_click 2
+editor_closed
 
 say "Zentaric.exe /Kill"
 program_kill
