@@ -282,97 +282,52 @@ std::wstring ComboEntry(HWND combo, int n) {
   return text;
 }
 
-LRESULT SendWait(HWND window, UINT message, WPARAM w, LPARAM l) {
-  DWORD_PTR result = 0;
-  ::SendMessageTimeoutW(window, message, w, l, SMTO_ABORTIFHUNG, 5000, &result);
-  return static_cast<LRESULT>(result);
-}
-
 // The report list's cells, read through a buffer in the list's own process:
 // list-view messages carry pointers the system does not translate.
 int PrintListRows(HWND list) {
-  DWORD pid = ProcessOf(list);
-  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!process) return 1;
-  constexpr SIZE_T kTextChars = 512;
-  const SIZE_T size = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
-  void* remote = ::VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (!remote) {
-    ::CloseHandle(process);
-    return 1;
-  }
-  auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
-  const int rows = static_cast<int>(SendWait(list, LVM_GETITEMCOUNT, 0, 0));
-  HWND header = reinterpret_cast<HWND>(SendWait(list, LVM_GETHEADER, 0, 0));
-  const int columns = header ? static_cast<int>(SendWait(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
-  const int selected = static_cast<int>(SendWait(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  RemoteMemory memory(ProcessOf(list), sizeof(LVITEMW) + 1024 * sizeof(wchar_t));
+  if (!memory) return 1;
+  const int rows = static_cast<int>(SendWithin(list, LVM_GETITEMCOUNT, 0, 0));
+  const HWND header = reinterpret_cast<HWND>(SendWithin(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendWithin(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  const int selected = static_cast<int>(SendWithin(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   std::printf("rows=%d selected=%d\n", rows, selected);
   for (int row = 0; row < rows; ++row) {
     std::string line;
     for (int column = 0; column < columns; ++column) {
-      LVITEMW item{};
-      item.iSubItem = column;
-      item.pszText = remoteText;
-      item.cchTextMax = static_cast<int>(kTextChars);
-      wchar_t text[kTextChars] = {};
-      SIZE_T moved = 0;
-      if (::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
-        SendWait(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
-        ::ReadProcessMemory(process, remoteText, text, sizeof text - sizeof(wchar_t), &moved);
-      }
       if (column > 0) line += '\t';
-      line += Utf8(text);
+      line += Utf8(ListText(list, memory, row, column));
     }
     std::printf("%s\n", line.c_str());
   }
-  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  ::CloseHandle(process);
   return 0;
 }
 
 // Selects row `row` of a report list in another process (none for -1), as a
 // click would: the state goes through a buffer in the list's process.
 int PickListRow(HWND list, int row) {
-  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, ProcessOf(list));
-  if (!process) return 1;
-  void* remote = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  int result = 1;
-  if (remote) {
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SIZE_T moved = 0;
-    if (::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
-      SendWait(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(remote));
-      item.state = LVIS_SELECTED | LVIS_FOCUSED;
-      if (row < 0 || ::WriteProcessMemory(process, remote, &item, sizeof item, &moved)) {
-        if (row >= 0) SendWait(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote));
-        result = 0;
-      }
-    }
-    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  }
-  ::CloseHandle(process);
-  return result;
+  RemoteMemory memory(ProcessOf(list), sizeof(LVITEMW));
+  if (!memory) return 1;
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  if (!memory.Write(0, &item, sizeof item)) return 1;
+  SendWithin(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(memory.at()));
+  if (row < 0) return 0;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  if (!memory.Write(0, &item, sizeof item)) return 1;
+  SendWithin(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.at()));
+  return 0;
 }
 
 // A report list cell's rectangle in the list's client area, through a buffer
 // in the list's process; false when there is no such cell.
 bool ListCellRect(HWND list, int row, int column, RECT& cell) {
-  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProcessOf(list));
-  if (!process) return false;
-  bool found = false;
-  if (void* remote = ::VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
-    RECT ask{column == 0 ? LVIR_LABEL : LVIR_BOUNDS, column, 0, 0};
-    SIZE_T moved = 0;
-    if (::WriteProcessMemory(process, remote, &ask, sizeof ask, &moved) &&
-        SendWait(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(remote)) &&
-        ::ReadProcessMemory(process, remote, &cell, sizeof cell, &moved)) {
-      found = true;
-    }
-    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  }
-  ::CloseHandle(process);
-  return found;
+  RemoteMemory memory(ProcessOf(list), sizeof(RECT));
+  if (!memory) return false;
+  const RECT ask{column == 0 ? LVIR_LABEL : LVIR_BOUNDS, column, 0, 0};
+  return memory.Write(0, &ask, sizeof ask) &&
+         SendWithin(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.at())) > 0 &&
+         memory.Read(0, &cell, sizeof cell);
 }
 
 // The key editor's verbs; nullopt when verb is none of them.
@@ -410,20 +365,20 @@ std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, w
                 ::IsWindowVisible(item) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
     const std::wstring cls = ClassOf(item);
     if (_wcsicmp(cls.c_str(), L"ComboBox") == 0) {
-      const int count = static_cast<int>(SendWait(item, CB_GETCOUNT, 0, 0));
-      const int selection = static_cast<int>(SendWait(item, CB_GETCURSEL, 0, 0));
+      const int count = static_cast<int>(SendWithin(item, CB_GETCOUNT, 0, 0));
+      const int selection = static_cast<int>(SendWithin(item, CB_GETCURSEL, 0, 0));
       std::printf(" count=%d selection=%d\nselected=%s", count, selection,
                   selection >= 0 ? Utf8(ComboEntry(item, selection)).c_str() : "");
     }
     if (_wcsicmp(cls.c_str(), L"Button") == 0) {
-      std::printf(" checked=%d", SendWait(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+      std::printf(" checked=%d", SendWithin(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
     }
     std::printf("\ntext=%s\n", Utf8(TextOf(item)).c_str());
     return 0;
   }
   if (verb == "editor-click" && args.size() == 2) return ::PostMessageW(item, BM_CLICK, 0, 0) ? 0 : 1;
   if (verb == "editor-select" && args.size() == 3) {
-    SendWait(item, CB_SETCURSEL, static_cast<WPARAM>(Number(args[2].c_str())), 0);
+    SendWithin(item, CB_SETCURSEL, static_cast<WPARAM>(Number(args[2].c_str())), 0);
     return ::PostMessageW(editor, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(item), CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(item))
                ? 0
@@ -438,7 +393,7 @@ std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, w
                : 1;
   }
   if (verb == "editor-entries" && args.size() == 2) {
-    const int count = static_cast<int>(SendWait(item, CB_GETCOUNT, 0, 0));
+    const int count = static_cast<int>(SendWithin(item, CB_GETCOUNT, 0, 0));
     for (int n = 0; n < count; ++n) std::printf("%s\n", Utf8(ComboEntry(item, n)).c_str());
     return 0;
   }
