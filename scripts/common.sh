@@ -19,6 +19,8 @@ WINE_ROOT=$ZENTARIC_BUILD/mingw/wine
 #   xvfb xauth xdotool imagemagick  display, input and screenshots for end-to-end tests
 #   fonts-wqy-microhei              Chinese texts in Wine's dialogs
 #   python3 python3-pil fonts-inter the skin generator (tools/skingen): Pillow and its font
+#   nsis                            makensis: the setup file (installer/); the portable
+#                                   archive needs no zip tool, CMake writes it
 ZENTARIC_PACKAGES=(
   cmake ninja-build g++
   clang libclang-rt-14-dev
@@ -29,6 +31,7 @@ ZENTARIC_PACKAGES=(
   xvfb xauth xdotool imagemagick
   fonts-wqy-microhei
   python3 python3-pil fonts-inter
+  nsis
 )
 
 # The seconds since the script started show where a slow run spends its time.
