@@ -11,7 +11,12 @@
 //   procprobe hold-mutex NAME SECS   creates and owns the mutex, prints "held",
 //                                    and keeps it for SECS (or until killed)
 //   procprobe mutex NAME             mutex=present|absent
-// Exit codes: 0 done, 1 not all ended / the mutex exists already, 2 usage.
+//   procprobe window CLASS           the top-level windows of that class: "windows=N",
+//                                    then for the first "title=<text> visible=0|1
+//                                    style=0x<hex>"
+//   procprobe close-window CLASS     posts WM_CLOSE to the first window of that class
+// Exit codes: 0 done, 1 not all ended / the mutex exists already / no such
+// window, 2 usage.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <fcntl.h>
@@ -70,6 +75,29 @@ int Exits(const wchar_t* exe, DWORD seconds) {
   return status;
 }
 
+std::vector<HWND> WindowsOfClass(const wchar_t* className) {
+  std::vector<HWND> found;
+  for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;
+       w = ::FindWindowExW(nullptr, w, className, nullptr)) {
+    found.push_back(w);
+  }
+  return found;
+}
+
+int Window(const wchar_t* className) {
+  const std::vector<HWND> windows = WindowsOfClass(className);
+  std::printf("windows=%zu\n", windows.size());
+  if (windows.empty()) return 1;
+  const HWND w = windows.front();
+  wchar_t title[256] = {};
+  ::GetWindowTextW(w, title, 256);
+  char utf8[1024] = {};
+  ::WideCharToMultiByte(CP_UTF8, 0, title, -1, utf8, sizeof utf8, nullptr, nullptr);
+  std::printf("title=%s visible=%d style=0x%08lX\n", utf8, ::IsWindowVisible(w) ? 1 : 0,
+              static_cast<unsigned long>(::GetWindowLongW(w, GWL_STYLE)));
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -93,6 +121,13 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("mutex=%s\n", mutex.h ? "present" : "absent");
     return 0;
   }
-  std::fputs("usage: procprobe count EXE | exits EXE SECS | hold-mutex NAME SECS | mutex NAME\n", stderr);
+  if (verb == L"window" && argc == 3) return Window(argv[2]);
+  if (verb == L"close-window" && argc == 3) {
+    const std::vector<HWND> windows = WindowsOfClass(argv[2]);
+    return !windows.empty() && ::PostMessageW(windows.front(), WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  std::fputs("usage: procprobe count EXE | exits EXE SECS | hold-mutex NAME SECS | mutex NAME |\n"
+             "       window CLASS | close-window CLASS\n",
+             stderr);
   return 2;
 }

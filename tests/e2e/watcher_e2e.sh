@@ -5,7 +5,9 @@
 # within about a second and ends with exit code 0. Started alone it does the
 # same after its first look; two at once both do; without its HID service
 # library beside it (also with one in the current folder) it ends at once and
-# sends nothing.
+# sends nothing. Its one window is hidden; closing it from outside ends the
+# watcher with exit code 0 and no request. It only looks at the mutex, never
+# holds it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
@@ -94,7 +96,34 @@ rc2=0; wait "$second" || rc2=$?
 ((rc1 == 0 && rc2 == 0)) || e2e_fail "two watchers exited with $rc1 and $rc2"
 expect_modes 'on off off on off on off off off off ' "two watchers"
 
-# 5. No HID service library beside it: ends at once, sends nothing; one in the
+# 5. Its hidden window, closed from outside while it watches a mutex that
+# procprobe holds in the program's place: no request, exit code 0. A second
+# one sees the mutex go the moment procprobe lets go of it.
+e2e_start procprobe.exe hold-mutex Zentaric_Mutex 120
+holder=$E2E_LAST_PID
+e2e_wait_line 30 "$E2E_LAST_OUT" '^held$' || e2e_fail "procprobe could not hold Zentaric_Mutex"
+e2e_start Velmarch.exe
+closed_watcher=$E2E_LAST_PID
+_window_there() { run procprobe.exe window VELMARCH && ((rc == 0)); }
+e2e_wait_until 30 _window_there || e2e_fail "the watcher's window did not come"
+grep -qx 'windows=1' "$out" || e2e_fail "expected one watcher window: $(cat "$out")"
+grep -qE '^title=Velmarch visible=0 style=0x[0-9A-F]+$' "$out" ||
+  e2e_fail "the watcher's window: $(cat "$out")"
+style=$(sed -nE "s/.* style=0x([0-9A-F]+)$/\1/p" "$out")
+(((16#$style & 16#00CF0000) == 16#00CF0000)) || e2e_fail "the watcher's window is not an overlapped window: 0x$style"
+run procprobe.exe close-window VELMARCH
+((rc == 0)) || e2e_fail "could not close the watcher's window"
+closed_rc=0
+wait "$closed_watcher" || closed_rc=$?
+((closed_rc == 0)) || e2e_fail "the watcher whose window was closed exited with $closed_rc"
+e2e_start Velmarch.exe
+e2e_wait_until 30 _window_there || e2e_fail "the second watcher's window did not come"
+expect_modes 'on off off on off on off off off off ' "a watcher whose window was closed"
+e2e_stop "$holder"
+expect_modes 'on off off on off on off off off off off ' "the mutex's holder gone"
+e2e_wait_until 20 watchers_running 0 || e2e_fail "the watcher did not end after the mutex went"
+
+# 6. No HID service library beside it: ends at once, sends nothing; one in the
 # current folder is never taken.
 lonely=$E2E_WORK/lonely
 cwd=$E2E_WORK/current
@@ -106,4 +135,4 @@ cp "$ZENTARIC_BIN/Parvex.dll" "$cwd/"
 rc=0
 (cd "$cwd" && e2e_run "$lonely/Velmarch.exe") || rc=$?
 ((rc == 0)) || e2e_fail "a watcher with Parvex.dll only in the current folder exited with $rc"
-expect_modes 'on off off on off on off off off off ' "watchers without their library"
+expect_modes 'on off off on off on off off off off off ' "watchers without their library"
