@@ -18,8 +18,8 @@ mkdir -p "$ZENTARIC_BUILD"
 configure_mingw
 # The program folder as it ships (program, stand-in libraries, skin, help,
 # driver scripts) and the tools the demonstration drives it with.
-build mingw --target Zentaric Parvex QbxHid Tollic KbFilter filter_install_files zentaric_skin zentaric_help \
-  kbsim keylog winprobe zpf
+build mingw --target Zentaric Velmarch drvsetup Parvex QbxHid Tollic KbFilter filter_install_files zentaric_skin \
+  zentaric_help kbsim keylog winprobe procprobe zpf
 
 export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
 export WINE_ROOT=$ZENTARIC_BUILD/mingw/wine

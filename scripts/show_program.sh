@@ -10,6 +10,18 @@ interactive=${1:-0}
 
 say() { printf '\n== %s\n' "$*"; }
 
+# Once the program has gone, its watcher hands the keyboard back within about
+# a second: wait for it to end and show kbsim's last mode requests.
+show_watcher_request() {
+  _no_watcher() { run procprobe.exe count Velmarch.exe && grep -qx 'count=0' "$out"; }
+  e2e_wait_until 30 _no_watcher || echo "(a watcher still runs)"
+  kbsim status
+  head -n 1 "$out"
+  kbsim log
+  echo "kbsim's last mode requests (the last one is the watcher's, Velmarch.exe):"
+  grep ' tag=53544154 ' "$out" | tail -n 2
+}
+
 kbsim status
 ((rc == 0)) || kbsim_serve
 if ((interactive)); then
@@ -19,6 +31,7 @@ if ((interactive)); then
   rc=0
   wait "$PROGRAM_PID" || rc=$?
   say "Zentaric.exe ended with exit code $rc"
+  show_watcher_request
   exit 0
 fi
 
@@ -82,8 +95,5 @@ editor_closed
 
 say "Zentaric.exe /Kill"
 program_kill
-kbsim status
-head -n 1 "$out"
-kbsim log
-echo "kbsim's last mode request:"
-grep ' tag=53544154 ' "$out" | tail -n 1
+say "Velmarch.exe, the watcher, once Zentaric.exe is gone"
+show_watcher_request

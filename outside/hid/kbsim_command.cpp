@@ -58,7 +58,8 @@ Reply Done(std::string text) { return Reply{static_cast<std::uint8_t>(kExitOk), 
 
 std::string UsageText() {
   return "usage: kbsim <command>\n"
-         "  serve                      run the simulated keyboard until `kbsim quit`\n"
+         "  serve                      run the simulated keyboard until `kbsim quit`; every request\n"
+         "                             it takes is echoed as \"request <log line>\"\n"
          "  press G1..G9 [...]         send G-key reports (codes 0x0301..0x0309), in order\n"
          "  release                    send the all-released report (code 0)\n"
          "  light-key                  send the macro-light key report (code 0x02FF)\n"

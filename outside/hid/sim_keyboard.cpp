@@ -101,23 +101,25 @@ std::string SimKeyboard::StatusText(std::size_t hidServices) const {
   return text;
 }
 
+std::string LogLine(const LogEntry& e) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(e.request.tag));
+  std::string line = std::to_string(e.ms);
+  line += ' ';
+  line += RequestKindName(e.request.kind);
+  line += " unit=" + HexBytes(e.request.unit);
+  line += " tag=";
+  line += tag;
+  line += " payload=" + (e.request.payload.empty() ? std::string("-") : HexBytes(e.request.payload));
+  line += ' ';
+  line += OutcomeName(e.outcome);
+  return line;
+}
+
 std::string SimKeyboard::LogText() const {
   std::string text;
   if (dropped_ > 0) text += "# " + std::to_string(dropped_) + " older requests dropped\n";
-  for (const LogEntry& e : log_) {
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08X", static_cast<unsigned>(e.request.tag));
-    text += std::to_string(e.ms);
-    text += ' ';
-    text += RequestKindName(e.request.kind);
-    text += " unit=" + HexBytes(e.request.unit);
-    text += " tag=";
-    text += tag;
-    text += " payload=" + (e.request.payload.empty() ? std::string("-") : HexBytes(e.request.payload));
-    text += ' ';
-    text += OutcomeName(e.outcome);
-    text += '\n';
-  }
+  for (const LogEntry& e : log_) text += LogLine(e) + '\n';
   return text;
 }
 

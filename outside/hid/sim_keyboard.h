@@ -67,6 +67,8 @@ class SimKeyboard {
 };
 
 const char* OutcomeName(RequestOutcome outcome);
+// One entry as LogText writes it, without the line end.
+std::string LogLine(const LogEntry& entry);
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace zentaric::kbsim

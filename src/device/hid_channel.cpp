@@ -31,8 +31,10 @@ void HidChannel::StartReportRead() {
 int HidChannel::CountKeyboards() { return CountDevices(service_, kKeyboardCountUnit); }
 
 int CountDevices(HidService& service, const UnitId& unit) {
-  return service.RequestGetDeviceCount(unit.data(), nullptr, 0, RequestChecksum(unit, 0, 0, {}), nullptr);
+  return service.RequestGetDeviceCount(unit.data(), nullptr, 0, DeviceCountChecksum(unit), nullptr);
 }
+
+std::uint32_t DeviceCountChecksum(const UnitId& unit) { return RequestChecksum(unit, 0, 0, {}); }
 
 int SendStandaloneModeWithoutCallback(HidService& service) {
   const auto payload = ModePayload(kModeStandalone);

@@ -36,7 +36,9 @@ class HidChannel {
 // The watcher's request: stand-alone mode, no callback, no request id kept.
 int SendStandaloneModeWithoutCallback(HidService& service);
 
-// Devices matching a unit id, as the HID service counts them.
+// Devices matching a unit id, as the HID service counts them: no callback,
+// no tag, no request id.
 int CountDevices(HidService& service, const UnitId& unit);
+std::uint32_t DeviceCountChecksum(const UnitId& unit);
 
 }  // namespace zentaric

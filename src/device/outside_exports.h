@@ -40,6 +40,9 @@ inline constexpr std::array<const char*, 11> kExports = {
     "Debug", "Init", "End", "RequestGetDeviceCount", "DeleteRequestFromUnitId", "DeleteRequestFromHandle",
     "RequestWrite", "RequestStatusWrite", "RequestStatusGet", "RequestAsyncRead", "RequestStatusSetFeature",
 };
+// Bound by the driver-install aid, all required.
+inline constexpr std::array<const char*, 4> kDeviceCountExports = {"Init", "End", "RequestWriteOne",
+                                                                   "RequestGetDeviceCount"};
 }  // namespace parvex
 
 namespace qbxhid {

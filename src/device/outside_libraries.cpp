@@ -24,6 +24,7 @@ class Binder {
   }
 
   bool Ok() const { return result_.Ok(); }
+  void* Handle() const { return handle_; }
 
  private:
   void Fail(BindResult::Failure failure, const char* exportName) {
@@ -38,6 +39,15 @@ class Binder {
   void* handle_ = nullptr;
 };
 
+// The HID service answers Init above 0 when it can serve.
+BindResult InitHidService(BindResult result, parvex::InitFn init) {
+  if (result.Ok() && init(kHidServiceInitFlags) <= 0) {
+    result.failure = BindResult::HidServiceInitFailed;
+    result.library = std::string(parvex::kLibrary);
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string BindResult::Describe() const {
@@ -50,12 +60,10 @@ std::string BindResult::Describe() const {
   return "unknown";
 }
 
-BindResult BindOutsideLibraries(LibraryLoader& loader, OutsideLibraries& libraries) {
+BindResult BindHidService(LibraryLoader& loader, ParvexApi& p, void** library) {
   BindResult result;
-
-  ParvexApi& p = libraries.parvex;
-  Binder(loader, parvex::kLibrary, result)
-      .Export("Debug", p.Debug)
+  Binder binder(loader, parvex::kLibrary, result);
+  binder.Export("Debug", p.Debug)
       .Export("Init", p.Init)
       .Export("End", p.End)
       .Export("RequestGetDeviceCount", p.RequestGetDeviceCount)
@@ -66,12 +74,23 @@ BindResult BindOutsideLibraries(LibraryLoader& loader, OutsideLibraries& librari
       .Export("RequestStatusGet", p.RequestStatusGet)
       .Export("RequestAsyncRead", p.RequestAsyncRead)
       .Export("RequestStatusSetFeature", p.RequestStatusSetFeature);
+  if (library) *library = binder.Handle();
+  return InitHidService(result, p.Init);
+}
+
+BindResult BindDeviceCountService(LibraryLoader& loader, DeviceCountApi& api) {
+  BindResult result;
+  Binder(loader, parvex::kLibrary, result)
+      .Export("Init", api.Init)
+      .Export("End", api.End)
+      .Export("RequestWriteOne", api.RequestWriteOne)
+      .Export("RequestGetDeviceCount", api.RequestGetDeviceCount);
+  return InitHidService(result, api.Init);
+}
+
+BindResult BindOutsideLibraries(LibraryLoader& loader, OutsideLibraries& libraries) {
+  BindResult result = BindHidService(loader, libraries.parvex);
   if (!result.Ok()) return result;
-  if (p.Init(kHidServiceInitFlags) <= 0) {
-    result.failure = BindResult::HidServiceInitFailed;
-    result.library = std::string(parvex::kLibrary);
-    return result;
-  }
 
   QbxHidApi& q = libraries.qbxhid;
   Binder(loader, qbxhid::kLibrary, result)

@@ -59,6 +59,15 @@ struct TollicApi {
   tollic::UniFunc2Fn UniFunc2 = nullptr;
 };
 
+// The four exports the driver-install aid binds; it calls only Init and
+// RequestGetDeviceCount.
+struct DeviceCountApi {
+  parvex::InitFn Init = nullptr;
+  parvex::EndFn End = nullptr;
+  parvex::RequestWithPayloadFn RequestWriteOne = nullptr;
+  parvex::RequestGetDeviceCountFn RequestGetDeviceCount = nullptr;
+};
+
 struct OutsideLibraries {
   ParvexApi parvex;
   QbxHidApi qbxhid;
@@ -79,5 +88,13 @@ struct BindResult {
 // then loads "Tollic.dll". Stops at the first failure; the caller ends the
 // program.
 BindResult BindOutsideLibraries(LibraryLoader& loader, OutsideLibraries& libraries);
+
+// "Parvex.dll" alone, its eleven exports and Init as above: the main program's
+// first step and the watcher's whole binding. `library` (when given) receives
+// the loaded library's handle, for the caller that unloads it again.
+BindResult BindHidService(LibraryLoader& loader, ParvexApi& api, void** library = nullptr);
+
+// "Parvex.dll" with the four exports of DeviceCountApi, then Init.
+BindResult BindDeviceCountService(LibraryLoader& loader, DeviceCountApi& api);
 
 }  // namespace zentaric

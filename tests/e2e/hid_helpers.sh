@@ -6,7 +6,8 @@
 #   serving                a kbsim serves in this prefix
 #   services N             kbsim counts N connected HID services
 #   send ARGS...           kbsim ARGS, which must succeed
-#   kbsim_serve            start kbsim's server (none may run yet), wait until it serves
+#   kbsim_serve            start kbsim's server (none may run yet), wait until it serves;
+#                          its output (every request as it comes) is in $KBSIM_SERVE_OUT
 
 run() { rc=0; e2e_run "$@" || rc=$?; out=$E2E_LAST_OUT; }
 kbsim() { run kbsim.exe "$@"; }
@@ -20,5 +21,6 @@ kbsim_serve() {
   kbsim status
   ((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
   e2e_start kbsim.exe serve
+  KBSIM_SERVE_OUT=$E2E_LAST_OUT
   e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
 }

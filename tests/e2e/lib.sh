@@ -44,6 +44,7 @@
 #   e2e_winpath PATH          the Wine (Z:\...) form of a Unix path
 #   e2e_fail MESSAGE          fail the test: message, logs, non-zero exit
 #   e2e_show_on_fail FILE     have e2e_fail print FILE too
+#   e2e_on_exit FUNCTION      call FUNCTION at the end, after the programs stopped
 #
 # Every program is started with its output redirected to a file, so command
 # substitution around e2e_keylog_start returns at once; the pids are recorded
@@ -75,6 +76,7 @@ if [[ -z $E2E_INJECTED_TAG ]]; then
 fi
 
 _e2e_show_files=()
+_e2e_exit_hooks=()
 _e2e_xvfb_pid=
 _e2e_own_server=0
 _e2e_failed=0
@@ -148,6 +150,8 @@ _e2e_cleanup() {
   local status=$?
   trap - EXIT
   _e2e_stop_recorded "$_e2e_pid_file"
+  local hook
+  for hook in "${_e2e_exit_hooks[@]}"; do "$hook" || true; done
   if ((_e2e_own_server)); then
     bash "$ZENTARIC_WINE_RUN" --root "$WINE_ROOT" --stop-server || true
   fi
@@ -181,6 +185,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 e2e_show_on_fail() { _e2e_show_files+=("$1"); }
+# Runs FUNCTION when the script ends, after the started programs are stopped:
+# for what those programs started in turn.
+e2e_on_exit() { _e2e_exit_hooks+=("$1"); }
 
 e2e_fail() {
   local f

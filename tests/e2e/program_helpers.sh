@@ -14,10 +14,31 @@
 #   item_field ID NAME              one field (enabled, checked, ...) of `winprobe item ID`
 #   expect_status TEXT WHAT         kbsim status shows the line TEXT
 #   screenshot NAME                 the whole screen saved as artefacts/NAME.png; echoes the path
+#
+# The watchers the program starts (Velmarch.exe) outlive it by up to a second;
+# whatever is left of them when the script ends is stopped by its pid, so it
+# cannot reach the next test's kbsim.
 
 PROFILE_FOLDER=$WINE_ROOT/home/Documents/Zentaric_E
 ARTEFACTS=${ZENTARIC_E2E_ARTEFACTS:-$ZENTARIC_BIN/../artefacts/e2e}
 mkdir -p "$ARTEFACTS"
+
+# Velmarch.exe processes of this prefix, by their Linux pids.
+_program_watcher_pids() {
+  local pid
+  for pid in $(pgrep -if 'Velmarch\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINE_ROOT/prefix" || continue
+    echo "$pid"
+  done
+}
+_program_stop_watchers() {
+  local pid started
+  for pid in $(_program_watcher_pids); do
+    started=$(_e2e_start_time "$pid") || continue
+    _e2e_stop_pid "$pid" "$started"
+  done
+}
+e2e_on_exit _program_stop_watchers
 
 program_reset() {
   rm -rf "$PROFILE_FOLDER"

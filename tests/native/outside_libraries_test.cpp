@@ -129,5 +129,18 @@ TEST(BindOutsideLibraries, MissingExportsNamedInEveryTable) {
   }
 }
 
+TEST(BindHidService, BindsTheHidServiceAloneAndHandsOutItsLibrary) {
+  FakeLoader loader;
+  ParvexApi api;
+  void* library = nullptr;
+  ASSERT_TRUE(BindHidService(loader, api, &library).Ok());
+  EXPECT_EQ(loader.loaded, (std::vector<std::string>{"Parvex.dll"}));
+  EXPECT_STREQ(static_cast<const char*>(library), "Parvex.dll") << "the handle the loader gave";
+
+  FakeLoader refusing;
+  refusing.hidInitRefuses = true;
+  EXPECT_EQ(BindHidService(refusing, api).failure, BindResult::HidServiceInitFailed);
+}
+
 }  // namespace
 }  // namespace zentaric

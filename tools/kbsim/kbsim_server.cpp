@@ -144,11 +144,17 @@ void Server::SessionLoop(Session& session) {
       if (!session.link->Send(keyboard_.State(), kWriteTimeoutMs)) break;
     } else if (const auto* request = std::get_if<Request>(&*message)) {
       Ack ack;
+      std::string logged;
       {
         std::lock_guard lock(modelMutex_);
         if (!session.greeted) break;
         ack = keyboard_.Handle(*request, NowMs());
+        if (!keyboard_.Log().empty()) logged = "request " + LogLine(keyboard_.Log().back()) + "\n";
       }
+      // Echoed as it comes, so a watcher of the output sees when each
+      // request arrived without asking for the log.
+      std::fputs(logged.c_str(), stdout);
+      std::fflush(stdout);
       if (!session.link->Send(ack, kWriteTimeoutMs)) break;
     } else {
       break;  // a HID service never sends anything else

@@ -4,7 +4,9 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "app/instance_mutex.h"
 #include "app/win/main_window_messages.h"
+#include "platform/win_text.h"
 
 namespace zentaric {
 
@@ -37,9 +39,10 @@ bool SignalRunningInstance(const std::wstring& exeName, UINT message, WPARAM tag
 }
 
 bool OtherInstanceRuns(UniqueHandle& held) {
-  UniqueHandle existing(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName));
+  const std::wstring name = Wide(kInstanceMutexName);
+  UniqueHandle existing(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()));
   if (existing) return true;
-  held.Reset(::CreateMutexW(nullptr, TRUE, kInstanceMutexName));
+  held.Reset(::CreateMutexW(nullptr, TRUE, name.c_str()));
   // Made between our look and our create by a second start: it runs, we go.
   if (held && ::GetLastError() == ERROR_ALREADY_EXISTS) {
     held.Reset();

@@ -10,8 +10,6 @@
 
 namespace zentaric {
 
-inline constexpr wchar_t kInstanceMutexName[] = L"Zentaric_Mutex";
-
 // The process id of another process running an executable of this name
 // (compared without case), or 0.
 DWORD FindRunningInstance(const std::wstring& exeName);
