@@ -4,7 +4,7 @@
 # leaves in the prefix, read through installprobe.exe.
 #
 #   VERSION, SETUP, PROGRAM_FOLDER   the project's version, the setup file, the staged program folder
-#   probe ARGS...                    installprobe ARGS: $rc and $out as `run` sets them
+#   probe ARGS...                    installprobe ARGS: $rc and $out as `run` sets them (see installprobe.cpp)
 #   probe_line ARGS...               its first output line (fails the test when it fails)
 #   unix_path 'C:\...'               where a path of drive C lies in the prefix
 #   installation_gone                no Zentaric installed: uninstall entry, Run value, shortcut, folder
@@ -39,7 +39,11 @@ unix_path() {
   echo "$DRIVE_C/${path//\\//}"
 }
 
-program_runs() { [[ $(probe_line mutex Zentaric_Mutex) == present ]]; }
+program_runs() {
+  run procprobe.exe mutex Zentaric_Mutex
+  ((rc == 0)) || e2e_fail "procprobe mutex exited with $rc"
+  grep -qx 'mutex=present' "$out"
+}
 
 installation_gone() {
   probe reg "$UNINSTALL_KEY"
@@ -66,7 +70,7 @@ no_installation() {
 # does not know that process. Should the test stop half-way, it is ended
 # with "/Kill" before lib.sh clears up (whose exit trap runs after, with
 # the test's exit status).
-_program_left() { run installprobe.exe mutex Zentaric_Mutex && ((rc == 0)) && grep -qx present "$out"; }
+_program_left() { run procprobe.exe mutex Zentaric_Mutex && ((rc == 0)) && grep -qx mutex=present "$out"; }
 _program_ended_now() { ! _program_left; }
 # Nothing in here may fail the test: it runs inside the exit trap.
 _end_any_program() {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The setup file's whole life on one machine, in order: a silent install into
 # a folder whose path has spaces and Chinese characters lays out the program
-# folder byte for byte, with its Run value, uninstall entry and Start-menu
-# shortcut; the program started from the Run value's command line reaches the
-# tray; an upgrade while it runs ends it with "/Kill", replaces the files it
+# folder byte for byte, runs drvsetup and the filter script, and writes its
+# Run value, uninstall entry and Start-menu shortcut; the portable archive
+# holds the same folder; the program started from the Run value's command
+# line reaches the tray; an upgrade while it runs ends it with "/Kill", replaces the files it
 # held, starts the new program and keeps the active profile; the silent
 # uninstall from the uninstall entry's quiet string removes the program and
 # its traces and keeps the user's profiles and settings.
@@ -61,9 +62,22 @@ EOF
   e2e_fail "the portable archive is not the program folder: $(cat "$E2E_WORK/zip.txt")"
 
 # ---- silent install, nothing started: /NOSTART
+# drvsetup runs from the installed folder and, with the virtual-input device
+# absent, starts the installed QbxHid_Insta11.bat, whose stand-in work needs
+# the simulated keyboard's tool beside it: put there first, as the real
+# script would find the device's driver files there.
+mkdir -p "$dir"
+cp "$ZENTARIC_BIN/kbsim.exe" "$dir/"
+vdev_is() { kbsim status && grep -qx "vdev: $1" "$out"; }
+vdev_is absent || e2e_fail "the virtual-input device is there before the install"
 t0=${EPOCHREALTIME/./}
 setup_run "\"$setup_win\" /S /NOSTART /D=$dir_win" "install"
 _e2e_log "silent install: $(ms_since "$t0") ms"
+[[ -f $PROGRAM_FOLDER/drvsetup.exe ]] || e2e_fail "no drvsetup.exe in the program folder"
+e2e_wait_until 30 vdev_is present || e2e_fail "drvsetup did not install the virtual-input device"
+# What the folder held when the setup measured it for its uninstall entry.
+folder_kib=$(($(du -s -B1 --apparent-size "$dir" | cut -f1) / 1024))
+rm "$dir/kbsim.exe"
 expect_program_files "install"
 ((${#VERSION} > 0)) && [[ $(probe_line version "$dir_win\\Zentaric.exe") == "file=$VERSION.0 product=$VERSION.0" ]] ||
   e2e_fail "the installed program's version resource: $(cat "$out"), the project's version $VERSION"
@@ -93,7 +107,6 @@ expected:
 $expected"
 # KiB, as the list of programs shows it: what the folder holds.
 size=$(sed -n 's/^EstimatedSize=//p' "$out")
-folder_kib=$(($(du -s -B1 --apparent-size "$dir" | cut -f1) / 1024))
 ((size >= folder_kib - 64 && size <= folder_kib + 64)) || e2e_fail "EstimatedSize $size KiB, the folder holds $folder_kib KiB"
 
 probe start-menu Zentaric
@@ -140,9 +153,7 @@ expect_status 'mode: software-controlled' "the new program"
 # watcher's stand-alone request once the mutex was gone, the new program.
 kbsim log
 mode_requests=$(tail -n +$((mark + 1)) "$out" | sed -nE 's/^[0-9]+ SetFeature .* tag=53544154 payload=0A010(.)0{10} applied$/\1/p' | tr -d '\n')
-expected_modes=001
-[[ -f $PROGRAM_FOLDER/Velmarch.exe ]] || expected_modes=01
-[[ $mode_requests == "$expected_modes" ]] || e2e_fail "mode requests during the upgrade: $mode_requests, expected $expected_modes"
+[[ $mode_requests == 001 ]] || e2e_fail "mode requests during the upgrade: $mode_requests, expected 0 0 1"
 _still_second() { [[ $(active_profile) == 1 && $(item_field 1058 checked) == 1 ]]; }
 e2e_wait_until 30 _still_second || e2e_fail "after the upgrade the active profile is not profile 2: ACTIVE=$(active_profile)"
 [[ $(probe_line reg "$RUN_KEY" Zentaric) == "$run_line" ]] || e2e_fail "the upgrade changed the Run value"
@@ -158,6 +169,8 @@ e2e_wait_until 120 _folder_gone || e2e_fail "the uninstall left $(cd "$dir" && f
 _e2e_log "silent uninstall: $(ms_since "$t0") ms"
 installation_gone || e2e_fail "the uninstall left its traces: $(cat "$out")"
 ! program_runs || e2e_fail "the program runs after the uninstall"
+run procprobe.exe count Velmarch.exe
+grep -qx 'count=0' "$out" || e2e_fail "a watcher runs after the uninstall: $(cat "$out")"
 expect_status 'mode: stand-alone' "after the uninstall"
 cmp -s "$PROFILE_FOLDER/\$Profile1" "$E2E_WORK/profile1.before" || e2e_fail "the uninstall did not keep \$Profile1"
 [[ -f $PROFILE_FOLDER/\$Profile2 ]] || e2e_fail "the uninstall did not keep \$Profile2"

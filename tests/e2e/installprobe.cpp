@@ -1,5 +1,6 @@
 // installprobe: reads what the setup left on the machine and starts what it
-// registered, for the installer's end-to-end tests.
+// registered, for the installer's end-to-end tests (procprobe, beside it,
+// answers for processes and mutexes).
 //
 //   installprobe reg KEY [NAME]      the values of KEY (HKLM\... or HKCU\..., the 64-bit view), one
 //                                    "NAME=DATA" line each in the key's order; with NAME only that value's
@@ -7,8 +8,6 @@
 //   installprobe run LINE            CreateProcess with exactly LINE as the command line (no quoting added),
 //                                    wait for it, print "exit=N"
 //   installprobe start LINE          the same without waiting; prints "pid=N"
-//   installprobe mutex NAME          "present" or "absent": whether the named mutex can be opened
-//   installprobe window CLASS        "present" or "absent": a top-level window of that class, hidden or not
 //   installprobe box TITLE           the visible dialog titled TITLE, of any process: "text=..." (its static text)
 //   installprobe answer TITLE ID     presses button ID (1 OK, 2 Cancel, 4 Retry) of that dialog
 //   installprobe start-menu NAME     the all-users Start-menu shortcut NAME.lnk: "path=", "target=",
@@ -49,8 +48,8 @@ void Print(const std::string& line) {
 }
 
 int Usage() {
-  std::fputs("usage: installprobe reg KEY [NAME] | run LINE | start LINE | mutex NAME | window CLASS |\n"
-             "       box TITLE | answer TITLE ID | start-menu NAME | version FILE\n",
+  std::fputs("usage: installprobe reg KEY [NAME] | run LINE | start LINE | box TITLE | answer TITLE ID |\n"
+             "       start-menu NAME | version FILE\n",
              stderr);
   return 2;
 }
@@ -267,16 +266,6 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (verb == L"run" && argc == 3) return Run(arg, true);
   if (verb == L"start" && argc == 3) return Run(arg, false);
-  if (verb == L"mutex" && argc == 3) {
-    HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, arg.c_str());
-    Print(mutex ? "present" : "absent");
-    if (mutex) ::CloseHandle(mutex);
-    return 0;
-  }
-  if (verb == L"window" && argc == 3) {
-    Print(::FindWindowW(arg.c_str(), nullptr) ? "present" : "absent");
-    return 0;
-  }
   if (verb == L"box" && argc == 3) {
     HWND box = FindDialogTitled(arg);
     if (!box) return 1;
