@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the Windows programs and runs
+# The main job: installs what is missing, builds the Windows programs (and
+# the setup file and portable archive a Windows user downloads) and runs
 # Zentaric.exe under Wine with the stand-ins and the simulated keyboard, in a
 # Wine prefix and home of its own (never your Documents or registry).
 #
@@ -17,9 +18,13 @@ install_missing
 mkdir -p "$ZENTARIC_BUILD"
 configure_mingw
 # The program folder as it ships (program, stand-in libraries, skin, help,
-# driver scripts) and the tools the demonstration drives it with.
+# driver scripts), the setup file and the portable archive made of it, and
+# the tools the demonstration drives it with.
 build mingw --target Zentaric Velmarch drvsetup Parvex QbxHid Tollic KbFilter filter_install_files zentaric_skin \
-  zentaric_help kbsim keylog winprobe procprobe zpf
+  zentaric_help zentaric_installer kbsim keylog winprobe procprobe zpf
+for artefact in "$ZENTARIC_BUILD"/mingw/package/Zentaric-*-{setup.exe,win64.zip}; do
+  say "for Windows users: $artefact"
+done
 
 export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
 export WINE_ROOT=$ZENTARIC_BUILD/mingw/wine
