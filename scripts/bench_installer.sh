@@ -75,5 +75,5 @@ mib() { awk -v b="$1" 'BEGIN {printf "%.2f MiB (%d bytes)", b / 1048576, b}'; }
   echo "| silent install, median of $RUNS | $(printf '%s\n' "${installs[@]}" | median) ms (runs: ${installs[*]}) |"
   echo "| silent uninstall, median of $RUNS | $(printf '%s\n' "${uninstalls[@]}" | median) ms (runs: ${uninstalls[*]}) |"
   echo
-  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine), load average before the runs' end: $(cut -d' ' -f1-3 /proc/loadavg)."
+  echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine), load average (1, 5, 15 min) at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
 } | tee "$BENCH/installer.md"
