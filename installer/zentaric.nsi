@@ -28,7 +28,6 @@ ManifestDPIAware true
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
-!include WinMessages.nsh
 
 !define PRODUCT "Zentaric"
 ; The maker's name as the program's own skin shows it.
