@@ -68,23 +68,14 @@ no_installation() {
 
 # The setup and the uninstaller start and end Zentaric themselves, so lib.sh
 # does not know that process. Should the test stop half-way, it is ended
-# with "/Kill" before lib.sh clears up (whose exit trap runs after, with
-# the test's exit status).
+# with "/Kill" at the end (after lib.sh has stopped the programs it knows).
 _program_left() { run procprobe.exe mutex Zentaric_Mutex && ((rc == 0)) && grep -qx mutex=present "$out"; }
 _program_ended_now() { ! _program_left; }
-# Nothing in here may fail the test: it runs inside the exit trap.
+# Nothing in here may fail the test: it runs as the script ends.
 _end_any_program() {
-  local status=$?
   if _program_left; then
     e2e_run Zentaric.exe /Kill || true
     e2e_wait_until 30 _program_ended_now || true
   fi
-  return "$status"
 }
-end_any_program_at_exit() {
-  local previous
-  previous=$(trap -p EXIT)
-  eval "set -- $previous"
-  # shellcheck disable=SC2064
-  trap "_end_any_program; $3" EXIT
-}
+end_any_program_at_exit() { e2e_on_exit _end_any_program; }
