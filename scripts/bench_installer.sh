@@ -39,7 +39,7 @@ source "$ZENTARIC_ROOT/tests/e2e/installer_helpers.sh"
 dir_win='C:\Program Files\Zentaric 测试'
 dir=$(unix_path "$dir_win")
 setup_win=$(e2e_winpath "$SETUP")
-end_any_program_at_exit
+clear_up_at_exit
 no_installation "$dir_win"
 # drvsetup asks the simulated keyboard's service, as on a user's machine.
 kbsim_serve

@@ -9,6 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/installer_helpers.sh"
 
 default_dir='C:\Program Files\Zentaric'
+clear_up_at_exit
 no_installation "$default_dir"
 size=$(stat -c %s "$SETUP")
 

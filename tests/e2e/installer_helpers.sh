@@ -7,10 +7,12 @@
 #   probe ARGS...                    installprobe ARGS: $rc and $out as `run` sets them (see installprobe.cpp)
 #   probe_line ARGS...               its first output line (fails the test when it fails)
 #   unix_path 'C:\...'               where a path of drive C lies in the prefix
-#   installation_gone                no Zentaric installed: uninstall entry, Run value, shortcut, folder
-#   no_installation DIR              make it so, whatever an earlier run left (DIR: the folder used)
+#   installation_gone                no Zentaric registered: no uninstall entry, Run value or shortcut
+#   no_installation DIR              make it so, whatever an earlier run left (DIR: the folder used),
+#                                    and end a Zentaric that the prefix's boot started from its Run value
 #   program_runs                     the program's single-instance mutex exists
-#   end_any_program_at_exit          a program the setup started is ended however the test ends
+#   clear_up_at_exit                 however the test ends, the Run value is removed and a program the
+#                                    setup started is ended
 
 # Chinese folder names go through Wine's command lines and file names as
 # UTF-8 only under a UTF-8 locale.
@@ -58,6 +60,10 @@ no_installation() {
   local dir=$1
   e2e_run "$REG_EXE" delete "$UNINSTALL_KEY" /f || true
   e2e_run "$REG_EXE" delete "$RUN_KEY" /v Zentaric /f || true
+  # The prefix's boot starts what the Run key names: a value left behind
+  # has started the installed Zentaric already.
+  _end_any_program
+  ! program_runs || e2e_fail "a Zentaric from an earlier run does not end"
   probe start-menu Zentaric
   if ((rc == 0)); then
     rm -f "$(unix_path "$(sed -n 's/^path=//p' "$out")")"
@@ -68,14 +74,25 @@ no_installation() {
 
 # The setup and the uninstaller start and end Zentaric themselves, so lib.sh
 # does not know that process. Should the test stop half-way, it is ended
-# with "/Kill" at the end (after lib.sh has stopped the programs it knows).
+# with "/Kill" at the end (after lib.sh has stopped the programs it knows),
+# and the Run value goes: wineboot starts what it names whenever the prefix
+# boots, which would put a Zentaric under the next tests.
 _program_left() { run procprobe.exe mutex Zentaric_Mutex && ((rc == 0)) && grep -qx mutex=present "$out"; }
 _program_ended_now() { ! _program_left; }
 # Nothing in here may fail the test: it runs as the script ends.
 _end_any_program() {
-  if _program_left; then
+  local attempt
+  for ((attempt = 0; attempt < 4; attempt++)); do
+    _program_left || return 0
+    # One that is still starting has no window yet to take "/Kill".
+    run winprobe.exe wait-main 20
     e2e_run Zentaric.exe /Kill || true
-    e2e_wait_until 30 _program_ended_now || true
-  fi
+    e2e_wait_until 15 _program_ended_now && return 0
+  done
+  return 0
 }
-end_any_program_at_exit() { e2e_on_exit _end_any_program; }
+_clear_after_test() {
+  e2e_run "$REG_EXE" delete "$RUN_KEY" /v Zentaric /f || true
+  _end_any_program
+}
+clear_up_at_exit() { e2e_on_exit _clear_after_test; }

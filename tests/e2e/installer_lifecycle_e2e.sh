@@ -16,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/installer_helpers.sh"
 dir_win='C:\Program Files\Zentaric 测试'
 dir=$(unix_path "$dir_win")
 setup_win=$(e2e_winpath "$SETUP")
-end_any_program_at_exit
+clear_up_at_exit
 no_installation "$dir_win"
 program_reset
 profile_from_json '{"assignments": []}' 1
