@@ -15,7 +15,7 @@ set -euo pipefail
 WINE_BIN=${ZENTARIC_WINE:-/usr/lib/wine/wine64}
 WINESERVER_BIN=${ZENTARIC_WINESERVER:-/usr/lib/wine/wineserver}
 # Bump when the preparation below changes, so existing prefixes get it too.
-PREPARE_VERSION=1
+PREPARE_VERSION=2
 
 root=
 mode=run
@@ -54,6 +54,12 @@ font_link() {
   for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "DejaVu Sans"; do
     "$WINE_BIN" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
       /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
+  done
+  # Chinese pages that name their font outright (the setup's bold titles ask
+  # for 宋体 / SimSun, which a Windows machine has and this prefix has not).
+  for face in "宋体" "SimSun"; do
+    "$WINE_BIN" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+      /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
   done
 }
 
