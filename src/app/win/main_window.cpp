@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "resources/resource.h"
+#include "app/win/hot_key_listener.h"
 #include "app/win/main_window_messages.h"
 #include "device/win/win_library_loader.h"
 #include "platform/win_file_chooser.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::u16string_view kMakerLinkSetting = u"MakerLink";
 constexpr std::chrono::milliseconds kHotKeyFirstWait{1000};
-constexpr std::chrono::milliseconds kHotKeyPoll{16};
+constexpr std::chrono::milliseconds kHotKeyFallbackPoll{16};
 
 // A failure before the window runs: the process ends here, silently, with
 // exit code 0, leaving what earlier steps did (the watcher hands the
@@ -252,23 +253,27 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
 
 void CLumbra_QR7Dlg::RunHotKeyThread(std::stop_token stop) {
   if (!core_.waits.SleepFor(kHotKeyFirstWait, stop)) return;
+  const auto toggleWindow = [this] {
+    HWND window = core_.link.Window();
+    if (!window) return;
+    if (::IsWindowVisible(window)) {
+      ::ShowWindow(window, SW_HIDE);
+    } else {
+      mayShow_.store(true);
+      ::ShowWindow(window, SW_SHOW);
+      ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+  };
+  if (ListenForHotKey(stop, toggleWindow) || stop.stop_requested()) return;
+
+  // No raw input to be had: the keys are looked at every 16 ms instead.
   HotKeyToggle toggle;
   for (;;) {
-    const bool ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
-    const bool backspace = (::GetAsyncKeyState(VK_BACK) & 0x8000) != 0;
-    if (toggle.Poll(ctrl, backspace)) {
-      if (HWND window = core_.link.Window()) {
-        if (::IsWindowVisible(window)) {
-          ::ShowWindow(window, SW_HIDE);
-        } else {
-          mayShow_.store(true);
-          ::ShowWindow(window, SW_SHOW);
-          ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-          ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        }
-      }
+    if (toggle.Poll((::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0, (::GetAsyncKeyState(VK_BACK) & 0x8000) != 0)) {
+      toggleWindow();
     }
-    if (!core_.waits.SleepFor(kHotKeyPoll, stop)) return;
+    if (!core_.waits.SleepFor(kHotKeyFallbackPoll, stop)) return;
   }
 }
 
