@@ -26,9 +26,9 @@ CPngButton::~CPngButton() { tooltip_.reset(); }
 
 void CPngButton::PreSubclassWindow() {
   const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  // The button reads its type from the style each time it paints, and a
+  // button has no frame to recalculate: the style alone is enough.
   ::SetWindowLongPtrW(hwnd_, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void CPngButton::SetFacesAt(int x, int y, const FaceLook& look, bool redraw) {
@@ -50,7 +50,9 @@ void CPngButton::SetChecked(bool checked, bool redraw) {
 }
 
 void CPngButton::Redraw() {
-  if (!hwnd_) return;
+  // A hidden button is drawn in full when it is shown; drawing it now would
+  // only cost time (a window full of them is set up while hidden).
+  if (!hwnd_ || !::IsWindowVisible(hwnd_)) return;
   ui::WindowDc dc(hwnd_);
   if (dc) Draw(dc.get());
 }
@@ -73,6 +75,13 @@ void CPngButton::SetTextAngle(int tenthsOfDegree, bool centre) {
 void CPngButton::SetTooltipText(std::wstring_view text, bool activate) {
   if (text.empty() || !hwnd_) return;
   if (!tooltip_) {
+    // A hidden button keeps only the text: its tooltip is made when the
+    // mouse first rests on it. A window full of buttons set up while hidden
+    // would otherwise make a tooltip window for each before it is ever seen.
+    if (!::IsWindowVisible(hwnd_)) {
+      tooltipText_.assign(text);
+      return;
+    }
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&init);
     // Always shown, so the tips work while the window is not the active one.

@@ -52,8 +52,9 @@ class CPngButton : public ui::Control {
                       UINT format = 37);
   void SetTextAngle(int tenthsOfDegree, bool centre);
   void SetAfterDraw(AfterDraw callback) { afterDraw_ = std::move(callback); }
-  // An empty text changes nothing. Otherwise the tooltip is made if needed,
-  // shows text and hides by itself after two seconds.
+  // An empty text changes nothing. Otherwise the tooltip is made if needed
+  // (on a hidden button: when the mouse first rests on it), shows text and
+  // hides by itself after two seconds.
   void SetTooltipText(std::wstring_view text, bool activate = true);
 
   bool IsChecked() const { return checked_; }

@@ -294,6 +294,30 @@ TEST_F(PngButtonTest, HoveringShowsTheHoverFaceWithAFreshTooltip) {
   PumpUntil([&] { return !button.IsHovering(); });
 }
 
+TEST_F(PngButtonTest, AHiddenButtonMakesItsTooltipOnlyWhenTheMouseRestsOnIt) {
+  Open("[BUTTONINFO]\r\nA=200,40,80,40\r\n");
+  CPngButton& button = buttons_[0];
+  Place(button, u"A");
+
+  button.SetTooltipText(L"Early tip", true);
+  EXPECT_EQ(button.Tooltip(), nullptr) << "no tooltip window while hidden";
+  EXPECT_EQ(button.TooltipText(), L"Early tip");
+  button.SetTooltipText(L"Later tip", true);
+  EXPECT_EQ(button.Tooltip(), nullptr);
+
+  Show();
+  ASSERT_TRUE(MoveMouseTo(ScreenCentre(button.hwnd())));
+  ASSERT_TRUE(PumpUntil([&] { return button.IsHovering(); })) << "no hover notice";
+  ASSERT_NE(button.Tooltip(), nullptr);
+  EXPECT_EQ(TipText(button.Tooltip(), button.hwnd()), L"Later tip") << "the last text set while hidden";
+  EXPECT_EQ(::SendMessageW(button.Tooltip(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2000);
+
+  button.SetTooltipText(L"Shown tip", true);
+  EXPECT_EQ(TipText(button.Tooltip(), button.hwnd()), L"Shown tip") << "a made tooltip follows at once";
+  ParkMouse();
+  PumpUntil([&] { return !button.IsHovering(); });
+}
+
 TEST_F(PngButtonTest, TheAfterDrawCallbackSaysWhetherTheNormalFaceWasDrawn) {
   Open("[BUTTONINFO]\r\nA=200,40,80,40\r\n");
   CPngButton& button = buttons_[0];
