@@ -63,7 +63,7 @@ bool CLumbra_QR7Dlg::LoadFaces() {
   const FaceFamilyFiles* main = FindFaceFamily(u"main");
   const FaceFamilyFiles* arrow = FindFaceFamily(u"arrow");
   if (!main || !arrow) return false;
-  // The Flip indicator's second look needs canvases of its own.
+  // The Flip indicator has a second look of the same pictures.
   const FaceSetRequest requests[] = {{u"main.main", *main}, {u"main.main2", *main}, {u"main.arrow", *arrow}};
   if (!faces_.Render(hwnd_, Wide(paths_.programFolder), requests)) return false;
   main_ = faces_.Find(u"main.main");

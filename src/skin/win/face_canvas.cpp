@@ -1,6 +1,9 @@
 #include "skin/win/face_canvas.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 #include <map>
 #include <vector>
 
@@ -76,7 +79,6 @@ std::unique_ptr<Gdiplus::Bitmap> LoadFacePicture(const std::wstring& programFold
 }
 
 struct FaceSets::Rendered {
-  std::vector<std::unique_ptr<FaceCanvas>> canvases;
   FaceSet set;
 };
 
@@ -87,50 +89,65 @@ bool FaceSets::Render(HWND window, const std::wstring& programFolder, std::span<
   struct Pending {
     std::u16string name;
     std::array<std::u16string_view, 4> files;
-    std::vector<std::u16string_view> distinct;
-    std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
   };
   std::vector<Pending> pending;
+  // Sets of one call share a canvas per file: they are drawn for the same
+  // window, and two sets of the same files (the Flip indicator's second
+  // look) would otherwise hold the same pixels twice.
+  std::vector<std::u16string_view> distinct;
   for (const FaceSetRequest& request : requests) {
     if (Find(request.name)) continue;
     bool already = false;
     for (const Pending& p : pending) already = already || p.name == request.name;
     if (already) continue;
-    Pending p;
-    p.name = request.name;
-    p.files = {request.files.normal, request.files.hover, request.files.pressed, request.files.disabled};
+    Pending p{std::u16string(request.name),
+              {request.files.normal, request.files.hover, request.files.pressed, request.files.disabled}};
     for (std::u16string_view file : p.files) {
-      bool seen = false;
-      for (std::u16string_view d : p.distinct) seen = seen || d == file;
-      if (!seen) p.distinct.push_back(file);
+      if (std::find(distinct.begin(), distinct.end(), file) == distinct.end()) distinct.push_back(file);
     }
     pending.push_back(std::move(p));
   }
 
-  // Every picture is checked before any canvas is made.
-  for (Pending& p : pending) {
-    for (std::u16string_view file : p.distinct) {
-      p.pictures.push_back(LoadFacePicture(programFolder, file));
-      if (!p.pictures.back()) {
-        EndForSkinFailure();
-        return false;
-      }
+  // Every picture is checked before any canvas is made. Decoding is most of
+  // the time a window's faces take, so the pictures are shared out between
+  // this thread and one more.
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures(distinct.size());
+  {
+    const auto decode = [&](std::size_t first) {
+      for (std::size_t i = first; i < distinct.size(); i += 2) pictures[i] = LoadFacePicture(programFolder, distinct[i]);
+    };
+    std::jthread helper;
+    try {
+      if (distinct.size() > 1) helper = std::jthread(decode, 1);
+    } catch (const std::system_error&) {
+      // No second thread: this one decodes them all.
+    }
+    decode(0);
+    if (!helper.joinable()) {
+      for (std::size_t i = 1; i < distinct.size(); i += 2) pictures[i] = LoadFacePicture(programFolder, distinct[i]);
+    }
+  }
+  for (const auto& picture : pictures) {
+    if (!picture) {
+      EndForSkinFailure();
+      return false;
     }
   }
 
+  std::vector<const FaceCanvas*> canvasOf(distinct.size());
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    auto canvas = std::make_unique<FaceCanvas>();
+    canvas->Render(*pictures[i], window);
+    pictures[i].reset();
+    canvasOf[i] = canvas.get();
+    canvases_.push_back(std::move(canvas));
+  }
   for (Pending& p : pending) {
     auto rendered = std::make_unique<Rendered>();
-    for (const auto& picture : p.pictures) {
-      auto canvas = std::make_unique<FaceCanvas>();
-      canvas->Render(*picture, window);
-      rendered->canvases.push_back(std::move(canvas));
-    }
-    p.pictures.clear();
     const FaceCanvas* slots[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
-      for (std::size_t d = 0; d < p.distinct.size(); ++d) {
-        if (p.distinct[d] == p.files[i]) slots[i] = rendered->canvases[d].get();
-      }
+      const auto at = std::find(distinct.begin(), distinct.end(), p.files[i]);
+      slots[i] = canvasOf[static_cast<std::size_t>(at - distinct.begin())];
     }
     rendered->set = {slots[0], slots[1], slots[2], slots[3]};
     sets_.emplace(std::move(p.name), std::move(rendered));

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "skin/skin_keys.h"
 #include "ui/win/gdi_handles.h"
@@ -109,6 +110,7 @@ class FaceSets {
 
  private:
   struct Rendered;
+  std::vector<std::unique_ptr<FaceCanvas>> canvases_;
   std::map<std::u16string, std::unique_ptr<Rendered>, std::less<>> sets_;
 };
 
