@@ -18,14 +18,30 @@ bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, c
   return false;
 }
 
+// Until `lookAgain` is signalled or kDriverCheckQuiet has passed. False as
+// for Pause; a wait that fails costs the quiet time rather than spinning.
+bool AwaitChange(Waits& waits, EventHandle lookAgain, FaultReport& faults, const std::stop_token& stop) noexcept {
+  try {
+    const EventHandle watched[] = {lookAgain};
+    const WaitResult r = waits.WaitAnyUntil(watched, waits.After(kDriverCheckQuiet), stop);
+    if (r.kind == WaitResult::Signalled || r.kind == WaitResult::TimedOut) return true;
+    if (r.kind == WaitResult::Stopped) return false;
+    faults.ReportFault(kWhere, "the change event cannot be waited for");
+  } catch (...) {
+    faults.ReportFault(kWhere, CurrentExceptionText());
+  }
+  return Pause(waits, kDriverCheckQuiet, faults, stop);
+}
+
 }  // namespace
 
 void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Waits& waits,
-                       FaultReport& faults, std::stop_token stop) noexcept {
+                       FaultReport& faults, EventHandle lookAgain, std::stop_token stop) noexcept {
   if (!Pause(waits, kDriverCheckFirstDelay, faults, stop)) return;
   while (Pause(waits, kDriverCheckInterval, faults, stop)) {
     std::chrono::milliseconds extra{};
     bool warned = false;
+    bool quiet = false;
     try {
       if (!host.MainWindowReady()) {
         extra = kDriverCheckNotReady;
@@ -35,6 +51,8 @@ void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHo
         warned = true;
         host.StartDriverInstaller();
         extra = kDriverCheckAfterInstall;
+      } else {
+        quiet = true;
       }
     } catch (...) {
       faults.ReportFault(kWhere, CurrentExceptionText());
@@ -43,6 +61,7 @@ void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHo
       extra = warned ? kDriverCheckAfterInstall : std::chrono::milliseconds::zero();
     }
     if (extra > std::chrono::milliseconds::zero() && !Pause(waits, extra, faults, stop)) return;
+    if (quiet && lookAgain != 0 && !AwaitChange(waits, lookAgain, faults, stop)) return;
   }
 }
 

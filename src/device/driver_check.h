@@ -21,6 +21,10 @@ inline constexpr std::chrono::milliseconds kDriverCheckFirstDelay{3000};
 inline constexpr std::chrono::milliseconds kDriverCheckInterval{1000};
 inline constexpr std::chrono::milliseconds kDriverCheckNotReady{100};
 inline constexpr std::chrono::milliseconds kDriverCheckAfterInstall{120000};
+// Between quiet looks the check waits for a sign that the count may have
+// changed (a device came or went, the driver's count moved); without one it
+// still looks this often.
+inline constexpr std::chrono::milliseconds kDriverCheckQuiet{120000};
 
 // What the check needs from the main window.
 class DriverCheckHost {
@@ -35,10 +39,13 @@ class DriverCheckHost {
 };
 
 // A thread body: runs until stop is requested, which ends any of its waits
-// at once. Whatever a look throws is told to `faults`, and the next look
-// comes an interval later as usual; a waiting port that cannot wait on this
-// thread at all ends it, told too.
+// at once. The first look comes 4 s after the start; each later one an
+// interval after `lookAgain` was signalled, or after kDriverCheckQuiet
+// without a signal (every interval when `lookAgain` is 0). A warning is
+// followed by its two minutes whatever is signalled. Whatever a look throws
+// is told to `faults`, and the next look comes an interval later; a waiting
+// port that cannot wait on this thread at all ends it, told too.
 void DriverCheckThread(const std::function<int()>& countKeyboards, DriverCheckHost& host, Waits& waits,
-                       FaultReport& faults, std::stop_token stop) noexcept;
+                       FaultReport& faults, EventHandle lookAgain, std::stop_token stop) noexcept;
 
 }  // namespace zentaric

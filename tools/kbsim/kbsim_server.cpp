@@ -1,6 +1,7 @@
 #include "kbsim_server.h"
 
 #include <windows.h>
+#include <dbt.h>
 
 #include <array>
 #include <atomic>
@@ -100,10 +101,16 @@ class Server final : public DeviceLinks {
 };
 
 void Server::SyncKeyboardMutex() {
+  const bool wasPresent = static_cast<bool>(keyboardMutex_);
   if (keyboard_.State().keyboardPresent && !keyboardMutex_) {
     keyboardMutex_.Reset(::CreateMutexW(nullptr, FALSE, Wide(kKeyboardMutexName).c_str()));
   } else if (!keyboard_.State().keyboardPresent) {
     keyboardMutex_.Reset();
+  }
+  // What Windows tells every top-level window when a device comes or goes.
+  // Posted: a window that is busy must not hold up the simulated keyboard.
+  if (wasPresent != static_cast<bool>(keyboardMutex_)) {
+    ::PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
   }
 }
 

@@ -218,6 +218,9 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
     case kSkinFailedMessage:
       Exit();
       return 0;
+    case WM_DEVICECHANGE:
+      core_.DevicesChanged();
+      return std::nullopt;
     case WM_WTSSESSION_CHANGE:
       OnSessionChange(wParam);
       return 0;

@@ -55,18 +55,26 @@ ProfileStore& ProgramCore::MakeProfileStore(ProfileUi& ui) {
 
 bool ProgramCore::StartThreads(std::function<void(std::stop_token)> hotKeyBody) {
   if (!player->Start()) return false;
+  // Without it the check looks every second, as it always could.
+  driverCheckWake_ = OwnedEvent(waits, u"");
+  driverView.WakeOnCountChange(waits, driverCheckWake_.Get());
   attachThread_ = waits.StartWorker(
       [this](std::stop_token stop) { AttachWatchThread(*driver, waits, driverView, faults, stop); },
       WorkerPriority::Normal);
   driverCheckThread_ = waits.StartWorker(
       [this](std::stop_token stop) {
-        DriverCheckThread([this] { return hid->CountKeyboards(); }, driverView, waits, faults, stop);
+        DriverCheckThread([this] { return hid->CountKeyboards(); }, driverView, waits, faults,
+                          driverCheckWake_.Get(), stop);
       },
       WorkerPriority::Normal);
   hotKeyThread_ = waits.StartWorker(std::move(hotKeyBody), WorkerPriority::Normal);
   keyEventThread_ = waits.StartWorker([this](std::stop_token stop) { keyLoop->KeyEventThread(stop); },
                                       WorkerPriority::KeyPath);
   return true;
+}
+
+void ProgramCore::DevicesChanged() {
+  if (driverCheckWake_) waits.SignalEvent(driverCheckWake_.Get());
 }
 
 void ProgramCore::StopMacro() {

@@ -60,6 +60,8 @@ class ProgramCore {
   // player, the attach watch, the driver check, the hot-key thread (its body
   // given) and the key event thread, in that order.
   bool StartThreads(std::function<void(std::stop_token)> hotKeyBody);
+  // A device came or went: the driver check looks again.
+  void DevicesChanged();
 
   // Shutdown's steps that are the core's (see the main window's shutdown).
   void StopMacro();
@@ -108,6 +110,8 @@ class ProgramCore {
   std::unique_ptr<UserModeFilterTransport> userModeFilter_;
   std::unique_ptr<DriverTransportChain> driverTransport_;
 
+  // Wakes the driver check: devices changed, or the driver's count moved.
+  OwnedEvent driverCheckWake_;
   std::jthread attachThread_;
   std::jthread driverCheckThread_;
   std::jthread hotKeyThread_;

@@ -41,7 +41,8 @@ void TrayView::SetTrayStatus(TrayState state) noexcept {
 }
 
 void DriverView::ReportDriverKeyboardCount(std::uint32_t count) {
-  link_.keyboardCount.store(static_cast<std::int32_t>(count));
+  const std::int32_t before = link_.keyboardCount.exchange(static_cast<std::int32_t>(count));
+  if (before != static_cast<std::int32_t>(count) && countChanged_ != 0) waits_->SignalEvent(countChanged_);
   if (HWND window = link_.Window()) ::PostMessageW(window, kKeyboardCountMessage, count, 0);
 }
 

@@ -71,9 +71,16 @@ class DriverView final : public AttachHost, public DriverCheckHost {
   std::uint32_t DriverKeyboardCount() override { return static_cast<std::uint32_t>(link_.keyboardCount.load()); }
   void ShowDriverMissingMessage() override;
   void StartDriverInstaller() override;
+  // `event` is signalled each time the reported count differs from the last.
+  void WakeOnCountChange(Waits& waits, EventHandle event) {
+    waits_ = &waits;
+    countChanged_ = event;
+  }
 
  private:
   WindowLink& link_;
+  Waits* waits_ = nullptr;
+  EventHandle countChanged_ = 0;
   std::wstring installerScript_;
   std::wstring installerFolder_;
 };

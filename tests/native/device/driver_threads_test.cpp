@@ -234,15 +234,23 @@ class DriverCheckTest : public ::testing::Test, public DriverCheckHost {
 
   int CountKeyboards() {
     countThrows();
+    looks.push_back(clock ? clock->NowMs() : 0);
     return serviceCount;
   }
 
-  void RunFor(std::uint64_t ms) {
+  // With `wakes`, the check has a change event, signalled at those times.
+  void RunFor(std::uint64_t ms, std::optional<std::vector<std::uint64_t>> wakes = std::nullopt) {
     clock = std::make_unique<VirtualClock>();
     faults = std::make_unique<testing::RecordingFaultReport>();
+    looks.clear();
     std::stop_source stop;
     clock->StopAt(ms, stop);
-    DriverCheckThread([this] { return CountKeyboards(); }, *this, *clock, *faults, stop.get_token());
+    EventHandle wake = 0;
+    if (wakes) {
+      wake = clock->CreateAutoResetEvent(u"");
+      for (std::uint64_t at : *wakes) clock->SignalAt(at, wake);
+    }
+    DriverCheckThread([this] { return CountKeyboards(); }, *this, *clock, *faults, wake, stop.get_token());
     EXPECT_EQ(clock->NowMs(), ms) << "the stop ends the wait it comes in";
   }
 
@@ -255,6 +263,7 @@ class DriverCheckTest : public ::testing::Test, public DriverCheckHost {
 
  protected:
   std::vector<std::uint64_t> warnings;
+  std::vector<std::uint64_t> looks;  // when the HID service was asked
   std::atomic<int> installs{0};
   std::unique_ptr<VirtualClock> clock;
   std::unique_ptr<testing::RecordingFaultReport> faults;
@@ -291,6 +300,38 @@ TEST_F(DriverCheckTest, FirstLookAfterFourSecondsThenOncePer120Seconds) {
   EXPECT_EQ(warnings[0], 4000u);
   EXPECT_EQ(warnings[1], 4000u + 120000 + 1000);
   EXPECT_EQ(warnings[2], 4000u + 2 * 121000);
+}
+
+TEST_F(DriverCheckTest, QuietLooksWaitForAChangeOrTwoMinutes) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> wakes;
+    std::vector<std::uint64_t> looks;
+  };
+  const Case cases[] = {
+      {"nothing changes", {}, {4000, 125000, 246000}},
+      // A second after the sign, so a burst of signs costs one look.
+      {"a change", {10000}, {4000, 11000, 132000}},
+      {"a sign during a look's interval is kept for the next wait", {10000, 10500}, {4000, 11000, 12000, 133000}},
+      {"a sign before the first look", {2000}, {4000, 5000, 126000, 247000}},
+  };
+  for (const Case& c : cases) {
+    serviceCount = 1;
+    driverCount = 1;
+    RunFor(250000, c.wakes);
+    EXPECT_EQ(looks, c.looks) << c.what;
+    EXPECT_TRUE(warnings.empty()) << c.what;
+    EXPECT_EQ(faults->Faults(), Faults{}) << c.what;
+  }
+
+  RunFor(50000, std::vector<std::uint64_t>{});
+  EXPECT_EQ(clock->WaitLog().back(), (WaitRecord{4000, 1, 120000})) << "a stop ends the quiet wait";
+}
+
+TEST_F(DriverCheckTest, AChangeNeverShortensTheTwoMinutesAfterAWarning) {
+  serviceCount = 1;
+  RunFor(250000, std::vector<std::uint64_t>{5000, 60000});
+  EXPECT_EQ(warnings, (std::vector<std::uint64_t>{4000, 125000, 246000}));
 }
 
 TEST_F(DriverCheckTest, AStopEndsTheWaitItComesInAndNoneFollows) {
@@ -347,7 +388,7 @@ TEST_F(DriverCheckTest, StopsAtOnceOnRealThreadsEvenInTheInstallersTwoMinutes) {
   const auto start = [&] {
     return waits.StartWorker(
         [&](std::stop_token stop) {
-          DriverCheckThread([this] { return serviceCount; }, *this, waits, realFaults, std::move(stop));
+          DriverCheckThread([this] { return serviceCount; }, *this, waits, realFaults, 0, std::move(stop));
         },
         WorkerPriority::Normal);
   };
