@@ -2,6 +2,7 @@
 // it: its exports, the keyboard count and attach event, and the hook's
 // handling of injected input.
 #include <windows.h>
+#include <dbt.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,18 @@
 
 namespace zentaric {
 namespace {
+
+// The simulated keyboard comes or goes as kbsim does it: its named mutex,
+// and the notice Windows gives every top-level window.
+HANDLE PlugSimulatedKeyboard() {
+  HANDLE keyboard = ::CreateMutexW(nullptr, FALSE, filter::kSimulatedKeyboardMutex);
+  ::PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+  return keyboard;
+}
+void UnplugSimulatedKeyboard(HANDLE keyboard) {
+  ::CloseHandle(keyboard);
+  ::PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+}
 
 struct FilterLibrary {
   kbfilter::FilterOpenFn open = nullptr;
@@ -176,12 +189,12 @@ TEST_F(KbFilterTest, CountFollowsTheSimulatedKeyboardAndSignalsItsChanges) {
   ASSERT_EQ(RegisterAttach(HandleValue(event)), std::optional<std::uint32_t>(0));
   EXPECT_FALSE(Signalled(event, 700)) << "nothing changed, nothing signalled";
 
-  HANDLE keyboard = ::CreateMutexW(nullptr, FALSE, filter::kSimulatedKeyboardMutex);
+  HANDLE keyboard = PlugSimulatedKeyboard();
   ASSERT_NE(keyboard, nullptr);
   EXPECT_TRUE(Signalled(event, 3000)) << "keyboard attached";
   EXPECT_EQ(RegisterAttach(HandleValue(event)), std::optional<std::uint32_t>(1));
 
-  ::CloseHandle(keyboard);
+  UnplugSimulatedKeyboard(keyboard);
   EXPECT_TRUE(Signalled(event, 3000)) << "keyboard removed";
   EXPECT_EQ(RegisterAttach(HandleValue(event)), std::optional<std::uint32_t>(0));
   ::CloseHandle(event);
@@ -199,10 +212,10 @@ TEST_F(KbFilterTest, SignalsTheLatestEventEvenAfterTheProgramClosedIt) {
   // failed wait; the handle value may come back for something else.
   ::CloseHandle(second);
 
-  HANDLE keyboard = ::CreateMutexW(nullptr, FALSE, filter::kSimulatedKeyboardMutex);
+  HANDLE keyboard = PlugSimulatedKeyboard();
   EXPECT_TRUE(Signalled(secondKept, 3000));
   EXPECT_FALSE(Signalled(first, 0)) << "replaced by the second registration";
-  ::CloseHandle(keyboard);
+  UnplugSimulatedKeyboard(keyboard);
   EXPECT_TRUE(Signalled(secondKept, 3000)) << "and removed again";
   ::CloseHandle(secondKept);
   ::CloseHandle(first);
