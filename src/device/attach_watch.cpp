@@ -20,6 +20,21 @@ bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, c
   return false;
 }
 
+// Until `readyWake` is signalled or kAttachRetry has passed; false as for
+// Pause. A wait that fails costs kAttachRetry.
+bool AwaitReady(Waits& waits, EventHandle readyWake, FaultReport& faults, const std::stop_token& stop) noexcept {
+  try {
+    const EventHandle watched[] = {readyWake};
+    const WaitResult r = waits.WaitAnyUntil(watched, waits.After(kAttachRetry), stop);
+    if (r.kind == WaitResult::Signalled || r.kind == WaitResult::TimedOut) return true;
+    if (r.kind == WaitResult::Stopped) return false;
+    faults.ReportFault(kWhere, "the ready event cannot be waited for");
+  } catch (...) {
+    faults.ReportFault(kWhere, CurrentExceptionText());
+  }
+  return Pause(waits, kAttachRetry, faults, stop);
+}
+
 class AttachWatch {
  public:
   AttachWatch(DriverChannel& channel, Waits& waits, AttachHost& host, FaultReport& faults)
@@ -64,9 +79,10 @@ class AttachWatch {
 }  // namespace
 
 void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, FaultReport& faults,
-                       std::stop_token stop) noexcept {
+                       EventHandle readyWake, std::stop_token stop) noexcept {
   // Registering means nothing before the device is open, and the count goes
-  // to the window.
+  // to the window. The window says when it is ready; a device that opens
+  // later (a driver installed meanwhile) is found on the next slow look.
   while (!stop.stop_requested()) {
     std::chrono::milliseconds pause = kAttachPoll;
     try {
@@ -75,7 +91,11 @@ void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, F
       faults.ReportFault(kWhere, CurrentExceptionText());
       pause = kAttachRetry;
     }
-    if (!Pause(waits, pause, faults, stop)) return;
+    if (readyWake != 0 && pause == kAttachPoll) {
+      if (!AwaitReady(waits, readyWake, faults, stop)) return;
+    } else if (!Pause(waits, pause, faults, stop)) {
+      return;
+    }
   }
 
   AttachWatch watch(channel, waits, host, faults);

@@ -24,9 +24,12 @@ inline constexpr std::chrono::milliseconds kAttachPoll{100};
 inline constexpr std::chrono::milliseconds kAttachRetry{1000};
 
 // A thread body: runs until stop is requested, which ends any of its waits at
-// once. Whatever a round throws is told to `faults` and costs kAttachRetry;
-// a waiting port that cannot wait on this thread at all ends it, told too.
+// once. Until the device is open and the window ready it looks again each
+// kAttachPoll, or, given `readyWake`, when that is signalled (the window
+// became ready) and each kAttachRetry. Whatever a round throws is told to
+// `faults` and costs kAttachRetry; a waiting port that cannot wait on this
+// thread at all ends it, told too.
 void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, FaultReport& faults,
-                       std::stop_token stop) noexcept;
+                       EventHandle readyWake, std::stop_token stop) noexcept;
 
 }  // namespace zentaric

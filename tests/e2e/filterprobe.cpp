@@ -310,7 +310,7 @@ int Run(int argc, char** argv) {
 
   LoggingAttachHost host(log);
   WinFaultReport faults;
-  std::thread([&] { AttachWatchThread(channel, events, host, faults, std::stop_token{}); }).detach();
+  std::thread([&] { AttachWatchThread(channel, events, host, faults, 0, std::stop_token{}); }).detach();
   log.Line("ready");
 
   // Commands: complete lines appended to the file, each carried out once.

@@ -155,6 +155,7 @@ void CLumbra_QR7Dlg::OnInitMessage() {
   CreateTrayIcon();
   store_->BuildProfileMenu(true);
   core_.link.ready.store(true);
+  core_.WindowReady();
   // From now on a picture that goes missing ends the program the orderly way.
   g_skinFailureWindow.store(hwnd_);
   SetSkinFailureHandler(&SkinFailedWhileRunning);

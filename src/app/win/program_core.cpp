@@ -58,8 +58,11 @@ bool ProgramCore::StartThreads(std::function<void(std::stop_token)> hotKeyBody) 
   // Without it the check looks every second, as it always could.
   driverCheckWake_ = OwnedEvent(waits, u"");
   driverView.WakeOnCountChange(waits, driverCheckWake_.Get());
+  attachWake_ = OwnedEvent(waits, u"");
   attachThread_ = waits.StartWorker(
-      [this](std::stop_token stop) { AttachWatchThread(*driver, waits, driverView, faults, stop); },
+      [this](std::stop_token stop) {
+        AttachWatchThread(*driver, waits, driverView, faults, attachWake_.Get(), stop);
+      },
       WorkerPriority::Normal);
   driverCheckThread_ = waits.StartWorker(
       [this](std::stop_token stop) {
@@ -75,6 +78,10 @@ bool ProgramCore::StartThreads(std::function<void(std::stop_token)> hotKeyBody) 
 
 void ProgramCore::DevicesChanged() {
   if (driverCheckWake_) waits.SignalEvent(driverCheckWake_.Get());
+}
+
+void ProgramCore::WindowReady() {
+  if (attachWake_) waits.SignalEvent(attachWake_.Get());
 }
 
 void ProgramCore::StopMacro() {

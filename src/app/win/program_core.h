@@ -62,6 +62,8 @@ class ProgramCore {
   bool StartThreads(std::function<void(std::stop_token)> hotKeyBody);
   // A device came or went: the driver check looks again.
   void DevicesChanged();
+  // MainWindowReady has just become true: the attach watch need not wait.
+  void WindowReady();
 
   // Shutdown's steps that are the core's (see the main window's shutdown).
   void StopMacro();
@@ -112,6 +114,8 @@ class ProgramCore {
 
   // Wakes the driver check: devices changed, or the driver's count moved.
   OwnedEvent driverCheckWake_;
+  // Wakes the attach watch while it waits for the window.
+  OwnedEvent attachWake_;
   std::jthread attachThread_;
   std::jthread driverCheckThread_;
   std::jthread hotKeyThread_;

@@ -58,7 +58,7 @@ class AttachWatchTest : public ::testing::Test, public AttachHost {
  protected:
   bool MainWindowReady() override {
     readyThrows();
-    return ready;
+    return ready && clock.NowMs() >= readyAtMs;
   }
   void ReportDriverKeyboardCount(std::uint32_t count) override {
     reportThrows();
@@ -67,10 +67,10 @@ class AttachWatchTest : public ::testing::Test, public AttachHost {
   }
 
   // Runs the watch on this thread until the stop at stopAtMs.
-  void Run(std::uint64_t stopAtMs) {
+  void Run(std::uint64_t stopAtMs, EventHandle readyWake = 0) {
     std::stop_source stop;
     clock.StopAt(stopAtMs, stop);
-    AttachWatchThread(channel, clock, *this, faults, stop.get_token());
+    AttachWatchThread(channel, clock, *this, faults, readyWake, stop.get_token());
     EXPECT_EQ(clock.NowMs(), stopAtMs) << "the stop ends the wait it comes in";
   }
 
@@ -90,6 +90,7 @@ class AttachWatchTest : public ::testing::Test, public AttachHost {
 
  protected:
   bool ready = true;
+  std::uint64_t readyAtMs = 0;  // not ready before this virtual time
   std::vector<std::pair<std::uint64_t, std::uint32_t>> reports;  // (when, count)
   std::function<void()> onReport;
   VirtualClock clock;
@@ -126,6 +127,24 @@ TEST_F(AttachWatchTest, WaitsForTheDeviceAndTheWindow) {
   for (auto& s : sleeps) EXPECT_EQ(s.second, 100u);
   EXPECT_TRUE(transport.calls.empty());
   EXPECT_EQ(clock.WaitLog().size(), 10u) << "the stop at 1000 ended the tenth look's pause";
+}
+
+TEST_F(AttachWatchTest, GivenAReadyEventItWaitsForItOrASecondInsteadOfPolling) {
+  const EventHandle readyWake = clock.CreateAutoResetEvent(u"");
+  transport.keyboardCount = 1;
+  // The window is ready at 2500 ms and says so.
+  readyAtMs = 2500;
+  clock.SignalAt(2500, readyWake);
+  Run(4000, readyWake);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front(), (std::pair<std::uint64_t, std::uint32_t>{2500, 1})) << "registered as soon as told";
+  std::vector<std::uint64_t> looks;
+  for (const auto& w : clock.WaitLog()) {
+    if (w.events == 1 && w.forMs == 1000u) looks.push_back(w.atMs);
+  }
+  EXPECT_EQ(looks, (std::vector<std::uint64_t>{0, 1000, 2000})) << "one slow look a second until then";
+  EXPECT_TRUE(clock.Sleeps().empty()) << "no 100 ms polls";
+  EXPECT_EQ(faults.Faults(), Faults{});
 }
 
 TEST_F(AttachWatchTest, FailedWaitCostsASecondAndANewEvent) {
@@ -191,7 +210,7 @@ TEST_F(AttachWatchTest, WhatARoundThrowsIsReportedAndTheWatchGoesOnASecondLater)
     onReport = [&] { reportedAt = fresh->NowMs(); };
     std::stop_source stop;
     fresh->StopAt(5000, stop);
-    AttachWatchThread(freshChannel, *fresh, *this, freshFaults, stop.get_token());
+    AttachWatchThread(freshChannel, *fresh, *this, freshFaults, 0, stop.get_token());
 
     EXPECT_EQ(freshFaults.Faults(), Faults{"attach watch: boom"}) << c.what;
     EXPECT_EQ(reportedAt, 1000u) << c.what << ": registered and reported after the pause";
@@ -205,7 +224,7 @@ TEST_F(AttachWatchTest, StopsAtOnceOnRealThreads) {
   std::atomic<int> reported{0};
   onReport = [&] { reported++; };
   std::jthread worker = waits.StartWorker(
-      [&](std::stop_token stop) { AttachWatchThread(channel, waits, *this, faults, std::move(stop)); },
+      [&](std::stop_token stop) { AttachWatchThread(channel, waits, *this, faults, 0, std::move(stop)); },
       WorkerPriority::Normal);
   ASSERT_TRUE(testing::EventuallyTrue([&] { return reported.load() > 0; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // well into the endless wait
