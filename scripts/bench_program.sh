@@ -18,6 +18,8 @@ PRESSES=${BENCH_PRESSES:-120}
 IDLE_SECS=${BENCH_IDLE_SECS:-60}
 SETTLE_SECS=5
 
+# strace: the bench's count of waits that ended (not needed by the tests).
+ZENTARIC_PACKAGES+=(strace)
 install_missing
 mkdir -p "$ZENTARIC_BUILD"
 configure_mingw
@@ -46,17 +48,21 @@ source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 
 # G1 plays macro 1, whose first action is A pressed with no delay before it;
 # Q (key 16) is function 4, Copy (Ctrl+C). W is left as it is: the floor.
+# G2 plays macro 2: B down and up, 100 actions, each 15 ms after the last.
 program_reset
+timeline_actions=$(python3 -c 'import json; print(json.dumps([{"delay": 15, "code": 48, "transition": i % 2} for i in range(100)]))')
 profile_from_json '{
   "assignments": [
     {"index": 256, "type": 4, "aux": 1, "value": 1},
+    {"index": 257, "type": 4, "aux": 1, "value": 2},
     {"index": 16, "type": 8, "aux": 0, "value": 4}
   ],
   "macros": [
     {"id": 1, "name": "a", "play_mode": 0, "actions": [
       {"delay": 0, "code": 30, "transition": 0},
       {"delay": 0, "code": 30, "transition": 1}
-    ]}
+    ]},
+    {"id": 2, "name": "timeline", "play_mode": 0, "actions": '"$timeline_actions"'}
   ]
 }'
 kbsim_serve
@@ -162,6 +168,24 @@ printf '%s\t%s\t%s\t%s\n' "CPU while idle (utime + stime, % of one core)" \
   "$z_cpu %" "$m_cpu % (mintray)" "1 each, ${secs} s" >>"$RESULTS"
 printf '%s\t%s\t%s\t%s\n' "wake-ups/s while idle (context switches, all threads)" \
   "$z_wake" "$m_wake (mintray)" "1 each, ${secs} s" >>"$RESULTS"
+
+# Wake-ups as Windows would count them: waits that ended, one per thread
+# each time it leaves a wait (Wine ends a wait by a 16-byte wake-up read on
+# the thread's own pipe, or a sleep system call). Counted with strace after
+# the window above, since tracing costs switches of its own.
+WAKE_SECS=${BENCH_WAKE_SECS:-20}
+wait_ends() {  # pid -> wait ends per second over WAKE_SECS
+  local log=$E2E_WORK/strace.$1.txt
+  timeout -s INT "$WAKE_SECS" strace -f -qq -o "$log" -e trace=read,pselect6,nanosleep,clock_nanosleep,poll,ppoll \
+    -p "$1" 2>/dev/null || true
+  awk -v s="$WAKE_SECS" '/(read\([0-9]+, |read resumed>).*, 16\) += 16/ || /(pselect6|nanosleep|poll)\(.*= 0 \(Timeout\)/ {n++}
+    END {printf "%.1f\n", n / s}' "$log"
+}
+say "wake-ups: waits that ended, over ${WAKE_SECS} s each"
+z_ends=$(wait_ends "$zentaric_pid")
+m_ends=$(wait_ends "$mintray_pid")
+printf '%s\t%s\t%s\t%s\n' "wake-ups/s while idle (waits that ended, all threads; strace)" \
+  "$z_ends" "$m_ends (mintray)" "1 each, ${WAKE_SECS} s" >>"$RESULTS"
 e2e_stop "$mintray_pid"
 
 # ---- 3. Key latencies ------------------------------------------------------
@@ -171,9 +195,37 @@ python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" keys --wine-run "$ZENTARIC
   --presses "$PRESSES" ||
   e2e_fail "the key latency run failed"
 cp "$E2E_WORK/key_latency.json" "$BENCH/"
+
+# ---- 4. Memory after every window was opened and closed --------------------
+say "memory: the key editor (single key and G-key), the profile dialog and About opened and closed"
+_editor_open() { run winprobe.exe editor && ((rc == 0)) && grep -q 'visible=1' "$out"; }
+_editor_gone() { run winprobe.exe editor; ((rc == 1)); }
+_profiles_open() { run winprobe.exe list 1007 && ((rc == 0)); }
+_profiles_gone() { ! _profiles_open; }
+_about_open() { run winprobe.exe windows && grep -q 'title=About' "$out"; }
+_about_gone() { ! _about_open; }
+for button in 1044 1143; do  # Q's button, and G9's (the macro panel)
+  win command "$button"
+  e2e_wait_until 30 _editor_open || e2e_fail "no key editor for button $button"
+  win editor-click 2
+  e2e_wait_until 30 _editor_gone || e2e_fail "the key editor did not close"
+done
+win command 1005
+e2e_wait_until 30 _profiles_open || e2e_fail "no profile dialog"
+win dlg-command 2
+e2e_wait_until 30 _profiles_gone || e2e_fail "the profile dialog did not close"
+win command 32773
+e2e_wait_until 30 _about_open || e2e_fail "no About window"
+win dlg-command 1
+e2e_wait_until 30 _about_gone || e2e_fail "the About window did not close"
+win command 2  # the main window, shown by the editor's button, hidden again
+sleep 2
+read -r _ _ z_private_after < <(proc_sample "$zentaric_pid")
+printf '%s\t%s\t%s\t%s\n' "private memory after every window was opened and closed" \
+  "$(mib "$z_private_after")" "$(mib "$m_private") (mintray)" "1 each" >>"$RESULTS"
 program_kill
 
-# ---- 4. The table ----------------------------------------------------------
+# ---- 5. The table ----------------------------------------------------------
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" table "$RESULTS" "$BENCH/program_baseline.md" \
   --note "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine). Load average (1, 5, 15 min) before: $LOAD_BEFORE; after: $LOAD_AFTER." \

@@ -16,6 +16,10 @@ interleaved one of each in turn, N of each:
   xfunction   xdotool presses Q, a key of type 8 (Copy); until the first
               injected key (left Ctrl) reaches the window
 
+and then plays G2's macro, B down and up 100 times 15 ms apart, --plays
+times (5): how far its last key lands from the recorded timeline (99 × 15 ms
+after its first key) and the worst of any key, as latprobe stamps them.
+
 The first two are timed by latprobe alone. For the last two the time is taken
 here right before the line goes to one long-lived `xdotool -`, on the Linux
 clock that Wine's QueryPerformanceCounter follows (checked at the start, not
@@ -37,7 +41,8 @@ import time
 
 PROBE_TAG = 0x4C415450  # latprobe's own SendInput keys
 INJECTED_TAG = 0x5A54494E  # what the program's input libraries inject
-VK_Z, VK_A, VK_W, VK_Q, VK_CONTROL = 0x5A, 0x41, 0x57, 0x51, 0x11
+VK_Z, VK_A, VK_B, VK_W, VK_Q, VK_CONTROL = 0x5A, 0x41, 0x42, 0x57, 0x51, 0x11
+TIMELINE_ACTIONS, TIMELINE_STEP_US = 100, 15000
 KEYCODE_Q, KEYCODE_W = 24, 25  # X keycodes
 
 KEY_LINE = re.compile(r"^key us=(\d+) (\w+) vk=0x([0-9a-f]+) scan=0x([0-9a-f]+) extra=0x([0-9a-f]+)$")
@@ -308,8 +313,39 @@ def keys(args):
                     strays.append(repr(k))
             probe.keys.clear()
 
+        # The macro against its timeline: every key of a play, counted from
+        # its first.
+        timeline = {"last_error_us": [], "worst_key_us": [], "incomplete": 0}
+        for play in range(args.plays):
+            probe.keys.clear()
+            probe.send("gkey-press G2")
+            line = probe.expect("sent gkey")
+            if field(line, "exit") != 0:
+                raise RuntimeError(f"kbsim refused the G-key press: {line}")
+            probe.send("gkey-release")
+            probe.expect("sent release")
+            stamps = []
+            deadline = time.monotonic() + 10
+            while len(stamps) < TIMELINE_ACTIONS and time.monotonic() < deadline:
+                key = probe.wait_key(lambda k: k.vk == VK_B and k.extra == INJECTED_TAG, 2)
+                if key is None:
+                    break
+                stamps.append(key.us)
+            if len(stamps) < TIMELINE_ACTIONS:
+                timeline["incomplete"] += 1
+                log(f"timeline: play {play} gave {len(stamps)} of {TIMELINE_ACTIONS} keys")
+                continue
+            errors = [stamps[i] - stamps[0] - i * TIMELINE_STEP_US for i in range(TIMELINE_ACTIONS)]
+            timeline["last_error_us"].append(errors[-1])
+            timeline["worst_key_us"].append(max(abs(e) for e in errors))
+            time.sleep(0.1)
+        if timeline["last_error_us"]:
+            log(f"timeline: last key {statistics.mean(timeline['last_error_us']) / 1000:.2f} ms late on average, "
+                f"worst {max(timeline['last_error_us']) / 1000:.2f} ms; worst single key "
+                f"{max(timeline['worst_key_us']) / 1000:.2f} ms off")
+
         summary = {"clock": clock_name, "clock_check": clock_report, "warmup_presses": warmup,
-                   "misses": misses, "strays": strays, "samples_us": samples}
+                   "misses": misses, "strays": strays, "samples_us": samples, "timeline": timeline}
         with open(os.path.join(args.work, "key_latency.json"), "w") as f:
             json.dump(summary, f, indent=1)
         for kind, values in samples.items():
@@ -335,6 +371,14 @@ def keys(args):
                     f"{cell('sendinput')} (SendInput → own window)\t{runs('gkey', 'sendinput')}\n")
             f.write(f"type-8 key Q=Copy (X) → first injected key (Ctrl)\t{cell('xfunction')}\t"
                     f"{cell('xfloor')} (unassigned W, X → window)\t{runs('xfunction', 'xfloor')}\n")
+            done = len(timeline["last_error_us"])
+            if done:
+                errors = timeline["last_error_us"]
+                f.write(f"G2 macro, 100 actions 15 ms apart: last key vs 99 × 15 ms after the first, mean (worst)\t"
+                        f"{statistics.mean(errors) / 1000:.2f} ms ({max(errors) / 1000:.2f} ms); worst single key "
+                        f"{max(timeline['worst_key_us']) / 1000:.2f} ms off\t0\t{done} of {args.plays} plays\n")
+            else:
+                f.write(f"G2 macro, 100 actions 15 ms apart\tno complete play\t0\t0 of {args.plays} plays\n")
         return 0
     finally:
         if xdo is not None:
@@ -377,6 +421,7 @@ def main():
     k.add_argument("--results", required=True)
     k.add_argument("--presses", type=int, default=120)
     k.add_argument("--gap-ms", type=int, default=60)
+    k.add_argument("--plays", type=int, default=5)
     t = sub.add_parser("table")
     t.add_argument("tsv")
     t.add_argument("markdown")
