@@ -148,7 +148,6 @@ void MacroPlayer::PlayQueued(const std::stop_token& quit) {
     if (!request) break;
     if (StopAsked(quit)) continue;
     openDevice_();
-    ShowTray(TrayState::MacroPlaying);
     if (!CopyRecord(*request)) continue;
     PlayCopiedRecord(request->cycles, quit);
     // Whatever the macro left held down goes up, also when it ended early.
@@ -181,6 +180,9 @@ void MacroPlayer::PlayCopiedRecord(std::uint16_t cycles, const std::stop_token& 
       if (StopAsked(quit)) return;
       const MacroAction action = playingRecord_.Action(i);
       keys_.SendKeyTransition(action.code, action.transition);
+      // The tray hears of it once the first key is out: its window's work
+      // would otherwise stand between the request and that key.
+      ShowTray(TrayState::MacroPlaying);
       // Later than one step behind, the system stalled (or the send hung):
       // the rest of the macro is counted from now rather than fired in a
       // burst to catch up; keys that come close together are what the

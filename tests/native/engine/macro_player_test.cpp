@@ -99,8 +99,8 @@ class ScriptedInput : public testing::RecordingVirtualInput {
 // changes, keys and clears land in one log, each stamped with its virtual time.
 struct PlayerRig {
   explicit PlayerRig(std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource())
-      : owned(std::make_unique<MacroPlayer>(profiles, keys, tray, [this] { OpenDevice(); }, clock, faults,
-                                            requestMemory)),
+      : owned(std::make_unique<MacroPlayer>(
+            profiles, keys, tray, [this] { OpenDevice(); }, clock, faults, requestMemory)),
         player(*owned) {}
 
   // Installs the list as the snapshot's, as an activation does.
@@ -175,7 +175,7 @@ TEST(MacroPlayer, PlaysEachActionThenWaitsItsDelayAndReleasesTheKeyboardAfterwar
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15",
                               "clear @15", "tray status @15"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   EXPECT_TRUE(rig.faults.Faults().empty());
@@ -188,7 +188,7 @@ TEST(MacroPlayer, DelaysRoundUpToSlicesAndTheLastDelaySeparatesTheCycles) {
   rig.Play(1, 2);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("clear"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15",
                               "make 0x30 kb=0x1234 @15", "make 0x1e kb=0x1234 @45", "break 0x1e kb=0x1234 @60",
                               "make 0x30 kb=0x1234 @60", "clear @90", "tray status @90"}));
 }
@@ -207,12 +207,14 @@ TEST(MacroPlayer, EveryKeyOfALongMacroFallsOnTheSumOfTheRoundedDelaysBeforeIt) {
   rig.Publish({MakeMacro(1, actions)});
   rig.Play(1, 2);
 
-  Lines expected{"open @0", "tray playing @0"};
+  Lines expected{"open @0"};
   std::uint64_t dueMs = 0;
   for (int cycle = 0; cycle < 2; ++cycle) {
     for (const MacroAction& a : actions) {
       expected.push_back(std::string(a.transition == kTransitionDown ? "make " : "break ") + testing::Hex(a.code) +
                          " kb=0x1234 @" + std::to_string(dueMs));
+      // The tray hears of it right after the first key.
+      if (expected.size() == 2) expected.push_back("tray playing @0");
       dueMs += (std::uint64_t{a.delay} + 14) / 15 * 15;
     }
   }
@@ -235,9 +237,9 @@ TEST(MacroPlayer, LateByMoreThanOneStepTheRestIsCountedFromTheLateKey) {
     std::uint64_t fourthKeyMs;
   };
   const Case cases[] = {
-      {10, 30, 45},    // waits out the rest of the step
-      {15, 30, 45},    // exactly one step late: on time again at once
-      {16, 46, 61},    // 31 is the new start of the schedule
+      {10, 30, 45},  // waits out the rest of the step
+      {15, 30, 45},  // exactly one step late: on time again at once
+      {16, 46, 61},  // 31 is the new start of the schedule
       {100, 130, 145},
   };
   for (const Case& c : cases) {
@@ -250,9 +252,9 @@ TEST(MacroPlayer, LateByMoreThanOneStepTheRestIsCountedFromTheLateKey) {
     ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.stallMs;
     const std::string third = std::to_string(c.thirdKeyMs);
     const std::string fourth = std::to_string(c.fourthKeyMs);
-    EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
-                                "make 0x30 kb=0x1234 @" + third, "break 0x30 kb=0x1234 @" + fourth,
-                                "clear @" + fourth, "tray status @" + fourth}))
+    EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15",
+                                "make 0x30 kb=0x1234 @" + third, "break 0x30 kb=0x1234 @" + fourth, "clear @" + fourth,
+                                "tray status @" + fourth}))
         << "stalled " << c.stallMs << " ms";
   }
 }
@@ -294,22 +296,23 @@ TEST(MacroPlayer, PlaysOnlyTheActionsTheCountNamesAndNeverReadsPastTheRecord) {
     rig.Publish({record});
     rig.Play(1, 1);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
+    ASSERT_TRUE(rig.RunUntilLogged("clear")) << c.name;
     EXPECT_EQ(rig.timed.Count("make 0x1e"), c.sent) << c.name;
+    EXPECT_EQ(rig.timed.Contains("tray playing"), c.sent > 0) << c.name << ": the tray hears of a key sent";
     EXPECT_EQ(rig.timed.Count("clear"), 1u) << c.name;
   }
 }
 
 TEST(MacroPlayer, SpecialCodesGoToTheirHandlerAndNeverReachTheVirtualKeyboard) {
   PlayerRig rig;
-  rig.Publish({MakeMacro(1, {Down(0x171, 0), Up(0x171, 0), Down(0x16E, 0), Down(0x17F, 0), Up(0xFFFF, 0),
-                             Down(0x16D, 0), Up(0x16D, 0)})});
+  rig.Publish({MakeMacro(
+      1, {Down(0x171, 0), Up(0x171, 0), Down(0x16E, 0), Down(0x17F, 0), Up(0xFFFF, 0), Down(0x16D, 0), Up(0x16D, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("clear"));
   // Left button down and up, "Turn Left", nothing for the rows without an
   // action; 0x16D is below the special range and is an ordinary key.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "mouse 0x0001 mu=0x5678 @0", "mouse 0x0002 mu=0x5678 @0",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "mouse 0x0001 mu=0x5678 @0", "tray playing @0", "mouse 0x0002 mu=0x5678 @0",
                               "unifunc 0xbd @0", "make 0x16d kb=0x1234 @0", "break 0x16d kb=0x1234 @0", "clear @0",
                               "tray status @0"}));
 }
@@ -325,9 +328,9 @@ TEST(MacroPlayer, TwoQueuedRequestsPlayInOrderWithoutAPauseAndTheTrayShowsPlayin
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   // The device is opened before each request; the tray is told only when
   // its picture changes.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
-                              "clear @30", "open @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45",
-                              "clear @45", "tray status @45"}));
+  EXPECT_EQ(rig.Log(),
+            (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15", "clear @30",
+                   "open @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45", "clear @45", "tray status @45"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
 }
 
@@ -346,7 +349,7 @@ TEST(MacroPlayer, AnIdlePlayerWaitsWithoutDeadlineAndPlaysARequestAtTheMilliseco
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   EXPECT_TRUE(rig.player.IsMacroPlaying());
-  EXPECT_EQ(rig.Log(), (Lines{"open @3600000", "tray playing @3600000", "make 0x1e kb=0x1234 @3600000"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @3600000", "make 0x1e kb=0x1234 @3600000", "tray playing @3600000"}));
 }
 
 TEST(MacroPlayer, ARequestComingDuringADelayNeitherShortensNorLengthensIt) {
@@ -359,12 +362,11 @@ TEST(MacroPlayer, ARequestComingDuringADelayNeitherShortensNorLengthensIt) {
   rig.clock.SleepMs(40);
   rig.Play(2, 1);
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @90",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @90",
                               "clear @90", "open @90", "make 0x30 kb=0x1234 @90", "clear @90", "tray status @90"}));
   // Woken at 40, the player waits again for the same deadline; the request's
   // signal is spent there, so the idle wait that follows is not cut short.
-  EXPECT_EQ(rig.clock.WaitLog(),
-            (WaitLog{{0, 1, kEndless}, {0, 1, 90}, {0, 0, 40}, {40, 1, 50}, {90, 1, kEndless}}));
+  EXPECT_EQ(rig.clock.WaitLog(), (WaitLog{{0, 1, kEndless}, {0, 1, 90}, {0, 0, 40}, {40, 1, 50}, {90, 1, kEndless}}));
 }
 
 // What the snapshot holds when the request is queued and when it is played.
@@ -373,9 +375,9 @@ TEST(MacroPlayer, PlaysARequestOnlyIfTheRecordAtItsQueuedPositionStillHasItsId) 
   const MacroRecord b = MakeMacro(2, {Down(0x30, 0)});
   const MacroRecord bEdited = MakeMacro(2, {Down(0x2E, 0)});
   const MacroRecord c = MakeMacro(3, {Down(0x20, 0)});
-  const Lines dropped{"open @0", "tray playing @0", "tray status @0"};
+  const Lines dropped{"open @0"};
   auto played = [](const std::string& key) {
-    return Lines{"open @0", "tray playing @0", "make " + key + " kb=0x1234 @0", "clear @0", "tray status @0"};
+    return Lines{"open @0", "make " + key + " kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"};
   };
   struct Case {
     const char* name;
@@ -399,7 +401,10 @@ TEST(MacroPlayer, PlaysARequestOnlyIfTheRecordAtItsQueuedPositionStillHasItsId) 
     rig.Play(c.id, 1);
     rig.Publish(c.playedWith);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
+    // A dropped request leaves no trace after its "open": the player idle again is the end.
+    ASSERT_TRUE(rig.clock.RunUntil([&] { return rig.timed.Contains("open") && !rig.player.IsMacroPlaying(); }))
+        << c.name;
+    if (c.expected.back().starts_with("tray status")) ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
     EXPECT_EQ(rig.Log(), c.expected) << c.name;
   }
 }
@@ -414,7 +419,7 @@ TEST(MacroPlayer, ARequestWithoutMemoryIsSilentlyLostAndLaterOnesStillPlay) {
   rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -443,7 +448,7 @@ TEST(MacroPlayer, StopDuringAnHourLongDelayReturnsAtTheSameMillisecond) {
   EXPECT_EQ(rig.clock.NowMs(), 20u);
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The player's own release after the request, then the stop's.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @20", "tray status @20",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @20", "tray status @20",
                               "clear @20"}));
   rig.clock.SleepMs(30);  // the rest of the macro never comes
   EXPECT_EQ(rig.timed.Count("break"), 0u);
@@ -459,7 +464,7 @@ TEST(MacroPlayer, StopEndsThePlayingRequestEarlyAndDropsTheQueuedOnes) {
   rig.player.StopMacro();
   rig.clock.SleepMs(190);
   // Dropped requests open nothing and release nothing.
-  const Lines stopped{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray status @0", "clear @0"};
+  const Lines stopped{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0", "clear @0"};
   EXPECT_EQ(rig.Log(), stopped);
 
   // The stop is over: the next request plays.
@@ -530,20 +535,20 @@ TEST(MacroPlayer, AFaultEndsItsRequestAndThePlayerGoesOnWithTheNext) {
        2,
        0,
        0,
-       {"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @15", "tray status @15", "open @15",
-        "tray playing @15", "make 0x30 kb=0x1234 @15", "clear @15", "tray status @15"}},
+       {"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @15", "tray status @15", "open @15",
+        "make 0x30 kb=0x1234 @15", "tray playing @15", "clear @15", "tray status @15"}},
       {"the release after the macro throws",
        0,
        1,
        0,
-       {"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "break 0x1e kb=0x1234 @15", "clear @15",
-        "tray status @15", "open @15", "tray playing @15", "make 0x30 kb=0x1234 @15", "clear @15", "tray status @15"}},
+       {"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15", "clear @15",
+        "tray status @15", "open @15", "make 0x30 kb=0x1234 @15", "tray playing @15", "clear @15", "tray status @15"}},
       // The tray never showed playing, so it is not told anything.
       {"opening the device throws",
        0,
        0,
        1,
-       {"open @0", "clear @0", "open @0", "tray playing @0", "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}},
+       {"open @0", "clear @0", "open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}},
   };
   for (const Case& c : cases) {
     PlayerRig rig;
@@ -564,7 +569,9 @@ TEST(MacroPlayer, AFaultEndsItsRequestAndThePlayerGoesOnWithTheNext) {
   rig.Publish({MakeMacro(1, {Down(0x1E, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  // No key went out, so the tray was never told; the player is idle again.
+  ASSERT_TRUE(rig.clock.RunUntil([&] { return !rig.faults.Faults().empty() && !rig.player.IsMacroPlaying(); }));
+  EXPECT_FALSE(rig.timed.Contains("tray"));
   EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: virtual keyboard gone"}));
 }
 
@@ -581,9 +588,9 @@ TEST(MacroPlayer, AStopThatMeetsAFaultStillReturnsAndThePlayerStillPlays) {
   EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: virtual keyboard gone"}));
   rig.Play(2, 1);
   ASSERT_TRUE(rig.RunUntilLogged("make 0x30"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray status @0",
-                              "clear @0", "open @0", "tray playing @0", "make 0x30 kb=0x1234 @0", "clear @0",
-                              "tray status @0"}));
+  EXPECT_EQ(rig.Log(),
+            (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0", "clear @0",
+                   "open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}));
 }
 
 // The player's own event goes bad under it: the delay is cut, the keyboard
@@ -596,9 +603,9 @@ TEST(MacroPlayer, AWaitThatCannotBeMadeIsReportedAndEndsThePlayer) {
   rig.clock.CloseAt(50, kWakeEvent);
   ASSERT_TRUE(rig.clock.RunUntil([&] { return rig.player.HasExited(); }));
   EXPECT_EQ(rig.clock.NowMs(), 50u);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @50", "tray status @50"}));
-  EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: a delay could not be waited",
-                                        "macro player: cannot wait for requests any more"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @50", "tray status @50"}));
+  EXPECT_EQ(rig.faults.Faults(),
+            (Lines{"macro player: a delay could not be waited", "macro player: cannot wait for requests any more"}));
   rig.player.StopMacro();
   rig.player.ShutdownMacroPlayer();
   EXPECT_EQ(rig.clock.NowMs(), 50u);
@@ -607,7 +614,8 @@ TEST(MacroPlayer, AWaitThatCannotBeMadeIsReportedAndEndsThePlayer) {
 TEST(MacroPlayer, WithoutItsEventsThePlayerDoesNotStart) {
   PlayerRig rig;
   rig.clock.failCreate = true;
-  MacroPlayer player(rig.profiles, rig.keys, rig.tray, [] {}, rig.clock, rig.faults);
+  MacroPlayer player(
+      rig.profiles, rig.keys, rig.tray, [] {}, rig.clock, rig.faults);
   rig.Publish({MakeMacro(1, {Down(0x1E, 0)})});
   player.PlayMacro(rig.profiles.LockSnapshot(), 1, 1);
   EXPECT_FALSE(player.Start());
@@ -633,7 +641,7 @@ TEST(MacroPlayer, ShutdownEndsAPlayingMacroAtOnceAndTheThreadWithIt) {
   EXPECT_TRUE(rig.player.HasExited());
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The queued request is dropped; the tray is back to its status icon.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @20", "tray status @20"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @20", "tray status @20"}));
 
   // Once ended it stays ended: nothing restarts it and nothing waits.
   EXPECT_FALSE(rig.player.Start());
@@ -669,7 +677,7 @@ TEST(MacroPlayer, DestroyingAPlayingPlayerEndsItsThreadFirst) {
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.owned.reset();
   // The thread's way out ran to its end before the destructor returned.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "tray status @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -683,7 +691,7 @@ TEST(MacroPlayerLocks, QueueingUnderTheSnapshotLockWhileThePlayerWaitsForItDoesN
   std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();
   rig.player.PlayMacro(*snapshot, 1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("tray playing"); }));  // next: the snapshot lock
+  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("open"); }));  // next: the snapshot lock
 
   std::atomic<bool> queued{false};
   std::thread dispatcher([&] {
@@ -696,7 +704,7 @@ TEST(MacroPlayerLocks, QueueingUnderTheSnapshotLockWhileThePlayerWaitsForItDoesN
   EXPECT_TRUE(queuedWhileLocked);
 
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "make 0x1e kb=0x1234 @0", "clear @0", "open @0",
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "open @0",
                               "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}));
 }
 
@@ -710,7 +718,7 @@ TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
   std::optional<SnapshotGuard> snapshot = rig.profiles.LockSnapshot();
   rig.player.PlayMacro(*snapshot, 1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("tray playing"); }));
+  ASSERT_TRUE(EventuallyTrue([&] { return rig.timed.Contains("open"); }));  // next: the snapshot lock
 
   std::atomic<bool> stopped{false};
   std::thread stopper = rig.clock.SpawnMember([&] {
@@ -721,7 +729,7 @@ TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
   snapshot.reset();
   ASSERT_TRUE(rig.clock.RunUntil([&] { return stopped.load(); }));
   stopper.join();
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "tray playing @0", "clear @0", "tray status @0", "clear @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "clear @0", "clear @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -738,7 +746,8 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   ProfileState profiles;
   profiles.LockSnapshot().MutableSnapshot().macros = {MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})};
   testing::RealWaits waits;
-  MacroPlayer player(profiles, keys, tray, [] {}, waits, faults);
+  MacroPlayer player(
+      profiles, keys, tray, [] {}, waits, faults);
   ASSERT_TRUE(player.Start());
   player.PlayMacro(profiles.LockSnapshot(), 1, 1);
   auto logged = [&](const std::string& line) {
