@@ -4,12 +4,13 @@
 # and key latencies (a G-key's macro, a key of type 8). Builds what it needs
 # in the MinGW tree and runs everything under Wine on a private Xvfb, in its
 # own prefix and work folder (build/bench/); prints the table and writes it
-# to build/bench/program_baseline.md. See README.md, "Main program baseline".
+# to build/bench/program_baseline.md. See README.md, "The main program: responsiveness".
 #
 #   bash scripts/bench_program.sh
 #
 # Environment: BENCH_RUNS (start-ups of each, 5), BENCH_PRESSES (presses of
-# each kind, 120), BENCH_IDLE_SECS (the idle window, 60).
+# each kind, 120), BENCH_IDLE_SECS (the idle window, 60), BENCH_WAKE_SECS
+# (the window in which waits that ended are counted, 20).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 

@@ -340,7 +340,7 @@ def keys(args):
             timeline["worst_key_us"].append(max(abs(e) for e in errors))
             time.sleep(0.1)
         if timeline["last_error_us"]:
-            log(f"timeline: last key {statistics.mean(timeline['last_error_us']) / 1000:.2f} ms late on average, "
+            log(f"timeline: last key {statistics.median(timeline['last_error_us']) / 1000:.2f} ms late (median), "
                 f"worst {max(timeline['last_error_us']) / 1000:.2f} ms; worst single key "
                 f"{max(timeline['worst_key_us']) / 1000:.2f} ms off")
 
@@ -374,8 +374,9 @@ def keys(args):
             done = len(timeline["last_error_us"])
             if done:
                 errors = timeline["last_error_us"]
-                f.write(f"G2 macro, 100 actions 15 ms apart: last key vs 99 × 15 ms after the first, mean (worst)\t"
-                        f"{statistics.mean(errors) / 1000:.2f} ms ({max(errors) / 1000:.2f} ms); worst single key "
+                plays = " ".join(f"{e / 1000:.2f}" for e in errors)
+                f.write(f"G2 macro, 100 actions 15 ms apart: last key vs 99 × 15 ms after the first, median (each play)\t"
+                        f"{statistics.median(errors) / 1000:.2f} ms ({plays} ms); worst single key "
                         f"{max(timeline['worst_key_us']) / 1000:.2f} ms off\t0\t{done} of {args.plays} plays\n")
             else:
                 f.write(f"G2 macro, 100 actions 15 ms apart\tno complete play\t0\t0 of {args.plays} plays\n")
