@@ -25,7 +25,7 @@ install_missing
 mkdir -p "$ZENTARIC_BUILD"
 configure_mingw
 build mingw --target Zentaric kbsim zpf winprobe Parvex QbxHid Tollic KbFilter filter_install_files \
-  zentaric_skin zentaric_help mintray startprobe latprobe
+  zentaric_skin zentaric_help mintray startprobe latprobe hidprobe
 
 BENCH=$ZENTARIC_BUILD/bench
 RESULTS=$BENCH/results.tsv
@@ -226,7 +226,26 @@ printf '%s\t%s\t%s\t%s\n' "private memory after every window was opened and clos
   "$(mib "$z_private_after")" "$(mib "$m_private") (mintray)" "1 each" >>"$RESULTS"
 program_kill
 
-# ---- 5. The table ----------------------------------------------------------
+# ---- 5. The G-key's road without the program --------------------------------
+# latprobe → kbsim → the HID stand-in cross two pipes that a real keyboard's
+# report does not; hidprobe, answering each G-key report with A at once, shows
+# what that road costs by itself.
+say "G1 answered by hidprobe instead of the program: $PRESSES presses"
+# The watcher's stand-alone request comes after the program has gone; the
+# echo's own mode request must come after it.
+_no_watcher() { [[ -z $(_program_watcher_pids) ]]; }
+e2e_wait_until 30 _no_watcher || e2e_fail "the watcher did not end"
+e2e_start hidprobe.exe echo 3600
+echo_pid=$E2E_LAST_PID
+_echoing() { grep -q '^echoing' "$E2E_LAST_OUT"; }
+e2e_wait_until 30 _echoing || e2e_fail "hidprobe did not start echoing"
+python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" gecho --wine-run "$ZENTARIC_WINE_RUN" \
+  --wine-root "$WINE_ROOT" --bin "$ZENTARIC_BIN" --work "$E2E_WORK" --results "$RESULTS" \
+  --presses "$PRESSES" ||
+  e2e_fail "the G-key echo run failed"
+e2e_stop "$echo_pid"
+
+# ---- 6. The table ----------------------------------------------------------
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" table "$RESULTS" "$BENCH/program_baseline.md" \
   --note "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine). Load average (1, 5, 15 min) before: $LOAD_BEFORE; after: $LOAD_AFTER." \

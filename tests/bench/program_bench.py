@@ -392,6 +392,46 @@ def keys(args):
         probe.stop()
 
 
+def gecho(args):
+    """G1 pressed through the same pipes with hidprobe answering instead of the
+    program (hidprobe echo runs): the G-key's road without Zentaric.exe."""
+    os.makedirs(args.work, exist_ok=True)
+    probe = Probe(args)
+    try:
+        probe.expect("ready ", 60)
+        focus_probe(probe)
+        samples, missed = [], 0
+        for i in range(args.presses):
+            probe.send("gkey-press G1")
+            line = probe.expect("sent gkey")
+            sent = field(line, "us")
+            if field(line, "exit") != 0:
+                raise RuntimeError(f"kbsim refused the G-key press: {line}")
+            key = probe.wait_key(lambda k: k.down and k.vk == VK_A and k.extra == INJECTED_TAG and k.us >= sent - 1000, 2)
+            if key is None:
+                missed += 1
+            else:
+                samples.append(key.us - sent)
+            probe.send("gkey-release")
+            probe.expect("sent release")
+            probe.wait_key(lambda k: not k.down and k.vk == VK_A and k.extra == INJECTED_TAG, 2)
+            time.sleep(args.gap_ms / 1000)
+            probe.keys.clear()
+        with open(os.path.join(args.work, "gkey_echo.json"), "w") as f:
+            json.dump({"missed": missed, "samples_us": samples}, f, indent=1)
+        if samples:
+            cell = f"{statistics.median(samples) / 1000:.2f} ms (p99 {percentile(samples, 99) / 1000:.2f} ms)"
+            log(f"gecho: {len(samples)} presses, {missed} missed, {cell}")
+        else:
+            cell = "no sample"
+        with open(args.results, "a") as f:
+            f.write(f"G1 press → hidprobe's answer through the same pipes (no program)\t—\t{cell}\t"
+                    f"{len(samples)} of {len(samples) + missed}\n")
+        return 0
+    finally:
+        probe.stop()
+
+
 def table(args):
     rows = []
     with open(args.tsv) as f:
@@ -423,12 +463,17 @@ def main():
     k.add_argument("--presses", type=int, default=120)
     k.add_argument("--gap-ms", type=int, default=60)
     k.add_argument("--plays", type=int, default=5)
+    g = sub.add_parser("gecho")
+    for name in ("--wine-run", "--wine-root", "--bin", "--work", "--results"):
+        g.add_argument(name, required=True)
+    g.add_argument("--presses", type=int, default=120)
+    g.add_argument("--gap-ms", type=int, default=60)
     t = sub.add_parser("table")
     t.add_argument("tsv")
     t.add_argument("markdown")
     t.add_argument("--note", action="append", default=[])
     args = parser.parse_args()
-    return keys(args) if args.command == "keys" else table(args)
+    return {"keys": keys, "gecho": gecho, "table": table}[args.command](args)
 
 
 if __name__ == "__main__":

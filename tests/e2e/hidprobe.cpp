@@ -17,6 +17,11 @@
 //   hidprobe keyboard-mutex               keyboard-mutex=present|absent (kbsim's keyboard)
 //   hidprobe lifecycle                    the process's thread count around Init, End and
 //                                         FreeLibrary, and whether the library stays loaded
+//   hidprobe echo SECS                    software-controlled mode and the lasting read; each
+//                                         report with a G-key code is answered at once by A down
+//                                         and up through SendInput, tagged as our input libraries
+//                                         tag theirs: a G-key's road without the program (a bench
+//                                         floor)
 //
 // Notification lines: "report read=<name> result=<n> tag=<letters> code=0x<4 hex> thread=<id>",
 // read through ReadNotification, so the record's layout is what is tested.
@@ -49,6 +54,7 @@
 #include "device/win/win_library_loader.h"
 #include "kbsim_protocol.h"
 #include "model/le_bytes.h"
+#include "injected_input_tag.h"
 
 namespace {
 
@@ -102,6 +108,22 @@ int ZENTARIC_OUTSIDE_CALL OnNotification(void* record) {
   }
   g_sink.inside.fetch_sub(1);
   g_sink.changed.notify_all();
+  return 1;
+}
+
+// A G-key press answered with A at once, on the library's thread.
+int ZENTARIC_OUTSIDE_CALL OnEchoReport(void* record) {
+  const NotificationView view = ReadNotification(record);
+  if (view.report && LoadU16(view.report) != 0) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wVk = 'A';
+      key.ki.dwExtraInfo = static_cast<ULONG_PTR>(outside_input::kInjectedInputTag);
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, keys, sizeof(INPUT));
+  }
   return 1;
 }
 
@@ -207,6 +229,17 @@ int Listen(ParvexHidService& service, long seconds) {
   return 0;
 }
 
+int Echo(ParvexHidService& service, long seconds) {
+  HidChannel modes(service, &OnCompletion);
+  modes.SendModeRequest(kModeSoftwareControlled);
+  if (AwaitCompletion() != 0) return 1;
+  HidChannel channel(service, &OnEchoReport);
+  channel.StartReportRead();
+  Line("echoing");
+  WaitFor(std::chrono::seconds(seconds), [] { return false; });
+  return 0;
+}
+
 int ListenAndCancel(const ParvexApi& api, long seconds) {
   const HidNotifyCallback a = &OnNotification<'A'>;
   const HidNotifyCallback b = &OnNotification<'B'>;
@@ -291,7 +324,7 @@ int Usage() {
   std::fputs(
       "usage: hidprobe count | mode 0|1 | light B0 B1 | standalone | bad-checksum |\n"
       "       listen LOG SECONDS [STOPCODE] | cancel LOG SECONDS STOPCODE |\n"
-      "       count-watch LOG SECONDS | keyboard-mutex | lifecycle\n",
+      "       count-watch LOG SECONDS | keyboard-mutex | lifecycle | echo SECONDS\n",
       stderr);
   return 2;
 }
@@ -335,6 +368,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!log) return 2;
     g_sink.out = log;
     g_sink.stopCode = static_cast<int>(stop);
+  } else if (command == L"echo") {
+    if (argc != 3 || !ParseNumber(argv[2], 1, 3600, seconds)) return Usage();
   } else if (command != L"count" && command != L"standalone" && command != L"bad-checksum") {
     return Usage();
   }
@@ -370,6 +405,8 @@ int wmain(int argc, wchar_t** argv) {
     status = CountWatch(service, seconds);
   } else if (command == L"listen") {
     status = Listen(service, seconds);
+  } else if (command == L"echo") {
+    status = Echo(service, seconds);
   } else {
     status = ListenAndCancel(library.api, seconds);
   }
