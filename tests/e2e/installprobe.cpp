@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "top_windows.h"
+
 namespace {
 
 std::string Utf8(std::wstring_view text) {
@@ -144,7 +146,7 @@ int Run(const std::wstring& line, bool wait) {
 }
 
 HWND FindDialogTitled(const std::wstring& title) {
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w : TopWindows()) {
     if (!::IsWindowVisible(w)) continue;
     wchar_t class_name[64] = {};
     ::GetClassNameW(w, class_name, 64);

@@ -52,6 +52,8 @@
 #include <string>
 #include <vector>
 
+#include "top_windows.h"
+
 namespace {
 
 constexpr LONG_PTR kMainWindowTag = 0x4D41494E;
@@ -84,7 +86,7 @@ std::wstring ClassOf(HWND window) {
 }
 
 HWND FindMain() {
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w : TopWindows()) {
     if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag && ClassOf(w) == L"#32770") return w;
   }
   return nullptr;
@@ -121,7 +123,7 @@ bool IsKeyEditor(HWND w) { return ::GetDlgItem(w, 1033) != nullptr && TextOf(w) 
 // A message box (or any dialog but the main window and the key editor) of
 // the main window's process.
 HWND FindDialogOfProgram(DWORD pid) {
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w : TopWindows()) {
     if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
     if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
     if (IsKeyEditor(w)) continue;
@@ -132,7 +134,7 @@ HWND FindDialogOfProgram(DWORD pid) {
 
 // The program's visible dialog, not the main window, that has control id.
 HWND FindDialogWithControl(DWORD pid, int id) {
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w : TopWindows()) {
     if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
     if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
     if (::GetDlgItem(w, id)) return w;
@@ -141,7 +143,7 @@ HWND FindDialogWithControl(DWORD pid, int id) {
 }
 
 HWND FindKeyEditor(DWORD pid) {
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w : TopWindows()) {
     if (ProcessOf(w) == pid && ClassOf(w) == L"#32770" && IsKeyEditor(w)) return w;
   }
   return nullptr;
@@ -415,7 +417,7 @@ std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, w
 }
 
 HWND FindPopupMenu() {
-  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w : TopWindows()) {
     if (ClassOf(w) == L"#32768" && ::IsWindowVisible(w)) return w;
   }
   return nullptr;
@@ -442,7 +444,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND main = RequireMain();
     if (!main) return 1;
     const DWORD pid = ProcessOf(main);
-    for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    for (HWND w : TopWindows()) {
       if (ProcessOf(w) != pid || !::IsWindowVisible(w)) continue;
       std::printf("hwnd=0x%llx class=%s title=%s\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)),
                   Utf8(ClassOf(w)).c_str(), Utf8(TextOf(w)).c_str());
