@@ -1,5 +1,7 @@
 #include "device/attach_watch.h"
 
+#include "device/thread_pacing.h"
+
 #include <optional>
 
 namespace zentaric {
@@ -8,31 +10,8 @@ namespace {
 
 constexpr std::string_view kWhere = "attach watch";
 
-// False when the thread is to end: stopped, or a port that cannot wait here
-// at all (told), since a thread that cannot pace itself would only spin.
 bool Pause(Waits& waits, std::chrono::milliseconds delay, FaultReport& faults, const std::stop_token& stop) noexcept {
-  try {
-    if (waits.SleepFor(delay, stop)) return true;
-    if (!stop.stop_requested()) faults.ReportFault(kWhere, "the waiting port cannot wait");
-  } catch (...) {
-    faults.ReportFault(kWhere, CurrentExceptionText());
-  }
-  return false;
-}
-
-// Until `readyWake` is signalled or kAttachRetry has passed; false as for
-// Pause. A wait that fails costs kAttachRetry.
-bool AwaitReady(Waits& waits, EventHandle readyWake, FaultReport& faults, const std::stop_token& stop) noexcept {
-  try {
-    const EventHandle watched[] = {readyWake};
-    const WaitResult r = waits.WaitAnyUntil(watched, waits.After(kAttachRetry), stop);
-    if (r.kind == WaitResult::Signalled || r.kind == WaitResult::TimedOut) return true;
-    if (r.kind == WaitResult::Stopped) return false;
-    faults.ReportFault(kWhere, "the ready event cannot be waited for");
-  } catch (...) {
-    faults.ReportFault(kWhere, CurrentExceptionText());
-  }
-  return Pause(waits, kAttachRetry, faults, stop);
+  return PauseThread(waits, delay, faults, kWhere, stop);
 }
 
 class AttachWatch {
@@ -92,7 +71,10 @@ void AttachWatchThread(DriverChannel& channel, Waits& waits, AttachHost& host, F
       pause = kAttachRetry;
     }
     if (readyWake != 0 && pause == kAttachPoll) {
-      if (!AwaitReady(waits, readyWake, faults, stop)) return;
+      if (!AwaitSignalOrPause(waits, readyWake, kAttachRetry, faults, kWhere, "the ready event cannot be waited for",
+                              stop)) {
+        return;
+      }
     } else if (!Pause(waits, pause, faults, stop)) {
       return;
     }
