@@ -404,7 +404,9 @@ TEST(MacroPlayer, PlaysARequestOnlyIfTheRecordAtItsQueuedPositionStillHasItsId) 
     // A dropped request leaves no trace after its "open": the player idle again is the end.
     ASSERT_TRUE(rig.clock.RunUntil([&] { return rig.timed.Contains("open") && !rig.player.IsMacroPlaying(); }))
         << c.name;
-    if (c.expected.back().starts_with("tray status")) ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
+    if (c.expected.back().starts_with("tray status")) {
+      ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
+    }
     EXPECT_EQ(rig.Log(), c.expected) << c.name;
   }
 }
@@ -765,8 +767,15 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   EXPECT_TRUE(logged("clear"));
   EXPECT_FALSE(logged("break 0x1e kb=0x1234"));
 
+  // Shut down once the key is out: from then on the tray shows playing and
+  // must be told the player went idle.
+  const auto makes = [&] {
+    const Lines lines = log.Lines();
+    return std::count(lines.begin(), lines.end(), "make 0x1e kb=0x1234");
+  };
   player.PlayMacro(profiles.LockSnapshot(), 1, 1);
-  ASSERT_TRUE(EventuallyTrue([&] { return player.IsMacroPlaying(); }));
+  ASSERT_TRUE(EventuallyTrue([&] { return makes() == 2; }));
+  ASSERT_TRUE(player.IsMacroPlaying());
   const auto shutdownStarted = steady_clock::now();
   player.ShutdownMacroPlayer();
   EXPECT_LT(steady_clock::now() - shutdownStarted, std::chrono::seconds(2));
