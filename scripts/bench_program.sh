@@ -9,13 +9,15 @@
 #   bash scripts/bench_program.sh
 #
 # Environment: BENCH_RUNS (start-ups of each, 5), BENCH_PRESSES (presses of
-# each kind, 120), BENCH_IDLE_SECS (the idle window, 60), BENCH_WAKE_SECS
-# (the window in which waits that ended are counted, 20).
+# each kind, 120), BENCH_PLAYS (plays of the 100-action macro, 5),
+# BENCH_IDLE_SECS (the idle window, 60), BENCH_WAKE_SECS (the window in which
+# waits that ended are counted, 20).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 RUNS=${BENCH_RUNS:-5}
 PRESSES=${BENCH_PRESSES:-120}
+PLAYS=${BENCH_PLAYS:-5}
 IDLE_SECS=${BENCH_IDLE_SECS:-60}
 SETTLE_SECS=5
 
@@ -193,7 +195,7 @@ e2e_stop "$mintray_pid"
 say "keys: $PRESSES presses of each kind"
 python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" keys --wine-run "$ZENTARIC_WINE_RUN" \
   --wine-root "$WINE_ROOT" --bin "$ZENTARIC_BIN" --work "$E2E_WORK" --results "$RESULTS" \
-  --presses "$PRESSES" ||
+  --presses "$PRESSES" --plays "$PLAYS" ||
   e2e_fail "the key latency run failed"
 cp "$E2E_WORK/key_latency.json" "$BENCH/"
 
