@@ -14,7 +14,7 @@
 #include "app/win/program_core.h"
 #include "device/win/win_library_loader.h"
 #include "platform/win_text.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "ui/win/sessions.h"
 
 namespace zentaric {

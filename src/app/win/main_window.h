@@ -24,7 +24,7 @@
 #include "ports/file_chooser.h"
 #include "ports/profile_ui.h"
 #include "skin/win/base_dialog.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin/win/png_button.h"
 #include "ui/win/gdi_handles.h"
 #include "ui/win/tray_icon.h"

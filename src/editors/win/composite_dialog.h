@@ -24,7 +24,7 @@
 #include "editors/win/key_editor_host.h"
 #include "platform/win_prompt.h"
 #include "skin/win/base_dialog.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin/win/panel_colours.h"
 #include "skin/win/png_button.h"
 #include "ui/win/combo_box_4_list_ctrl.h"

@@ -13,7 +13,7 @@
 #include "ports/file_store.h"
 #include "profiles/profile_store.h"
 #include "skin/win/base_dialog.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin/win/panel_colours.h"
 #include "skin/win/png_button.h"
 #include "ui/win/report_ctrl.h"

@@ -22,7 +22,7 @@
 #include "model/macro_bank.h"
 #include "native/editors/editor_fixture.h"
 #include "resources/resource.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin/win/skin_failure.h"
 #include "ui/win/sessions.h"
 

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "skin/skin_keys.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin/win/ini_file.h"
 #include "skin/win/png_button.h"
 #include "skin/win/skin_placement.h"

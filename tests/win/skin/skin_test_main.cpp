@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin_test_support.h"
 #include "ui/win/sessions.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "skin/win/base_dialog.h"
-#include "skin/win/face_canvas.h"
+#include "skin/win/face_sets.h"
 #include "skin/win/png_button.h"
 #include "skin_test_resource.h"
 
