@@ -113,6 +113,32 @@ choose_file 32777 "$E2E_WORK/export2.zpf"
 e2e_wait_until 20 test -s "$E2E_WORK/export2.zpf" || e2e_fail "the second export wrote nothing"
 cmp "$E2E_WORK/export1.zpf" "$E2E_WORK/export2.zpf" || e2e_fail "export, import, export changed the bytes"
 
+# Sent to the tray, the window gives its pictures back; opened again, it
+# draws them again and looks as it did.
+private_kib() { awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' "/proc/$PROGRAM_PID/smaps_rollup"; }
+window_shot() {
+  local id
+  id=$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')
+  # Off the window, in the screen's far corner: no button hovered. A hover
+  # look leaves on the button's own timer.
+  _e2e_xdotool mousemove 1279 1023 || e2e_fail "could not move the pointer away"
+  sleep 0.5
+  import -display "$DISPLAY" -window "$id" "$ARTEFACTS/$1.png" 2>>"$E2E_WORK/import.err" || e2e_fail "no screenshot $1"
+}
+window_shot main-window-before-tray
+shown_kib=$(private_kib)
+win command 32779
+_hidden() { [[ $(main_field visible) == 0 ]]; }
+e2e_wait_until 20 _hidden || e2e_fail "Close did not hide the window"
+_gave_back() { (($(private_kib) < shown_kib - 10240)); }
+e2e_wait_until 20 _gave_back || e2e_fail "hidden, the window kept its pictures: $(private_kib) KiB, $shown_kib KiB shown"
+_e2e_log "private memory: $shown_kib KiB shown, $(private_kib) KiB in the tray"
+win command 32771
+e2e_wait_until 20 _program_window_shown || e2e_fail "Open did not show the window again"
+window_shot main-window-after-tray
+differing=$(compare -metric AE "$ARTEFACTS/main-window-before-tray.png" "$ARTEFACTS/main-window-after-tray.png" null: 2>&1) || true
+[[ $differing == 0 ]] || e2e_fail "opened again, the window looks different: $differing pixels differ"
+
 # The tray menu and the About window, for people to look at.
 win tray rbuttonup
 _menu_open() { run winprobe.exe menu && ((rc == 0)); }

@@ -219,6 +219,18 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
     case kSkinFailedMessage:
       Exit();
       return 0;
+    case WM_SHOWWINDOW:
+      // Until shown on purpose the dialog manager's own show is taken back,
+      // and needs no faces.
+      if (wParam) {
+        if (mayShow_.load()) DrawFaces();
+      } else {
+        ::PostMessageW(hwnd_, kReleaseFacesMessage, 0, 0);
+      }
+      return std::nullopt;
+    case kReleaseFacesMessage:
+      if (!::IsWindowVisible(hwnd_)) ReleaseFaces();
+      return 0;
     case WM_DEVICECHANGE:
       core_.DevicesChanged();
       return std::nullopt;

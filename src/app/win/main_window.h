@@ -65,6 +65,11 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
 
   // ---- controls (main_window_controls.cpp)
   bool LoadFaces();
+  // Drawn before the window shows. Once it is hidden, every face of a window
+  // not on screen is given back (the editors' too): a program that sits in
+  // the tray holds no pictures.
+  void DrawFaces();
+  void ReleaseFaces();
   void SetUpControls();
   FaceLook Look(int normal, int hover, int pressed, int disabled, int checked, bool second = false) const;
   CPngButton& Button(int id);

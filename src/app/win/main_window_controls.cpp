@@ -44,6 +44,14 @@ const FaceCanvas* SheetOf(const FaceSet& set, int sheet) {
   }
 }
 
+std::array<FaceSetRequest, 3> MainFaceRequests() {
+  const FaceFamilyFiles* main = FindFaceFamily(u"main");
+  const FaceFamilyFiles* arrow = FindFaceFamily(u"arrow");
+  if (!main || !arrow) return {};
+  // The Flip indicator has a second look of the same pictures.
+  return {{{u"main.main", *main}, {u"main.main2", *main}, {u"main.arrow", *arrow}}};
+}
+
 }  // namespace
 
 void CLumbra_QR7Dlg::SetUpButtonObjects() {
@@ -60,17 +68,23 @@ void CLumbra_QR7Dlg::SetUpButtonObjects() {
 CPngButton& CLumbra_QR7Dlg::Button(int id) { return *buttons_.at(id); }
 
 bool CLumbra_QR7Dlg::LoadFaces() {
-  const FaceFamilyFiles* main = FindFaceFamily(u"main");
-  const FaceFamilyFiles* arrow = FindFaceFamily(u"arrow");
-  if (!main || !arrow) return false;
-  // The Flip indicator has a second look of the same pictures.
-  const FaceSetRequest requests[] = {{u"main.main", *main}, {u"main.main2", *main}, {u"main.arrow", *arrow}};
-  if (!faces_.Render(hwnd_, Wide(paths_.programFolder), requests)) return false;
+  const auto requests = MainFaceRequests();
+  if (requests[0].name.empty()) return false;
+  // Only checked here; the pictures are drawn when the window first shows.
+  if (!faces_.Declare(Wide(paths_.programFolder), requests)) return false;
   main_ = faces_.Find(u"main.main");
   main2_ = faces_.Find(u"main.main2");
   arrow_ = faces_.Find(u"main.arrow");
   return main_ && main2_ && arrow_;
 }
+
+void CLumbra_QR7Dlg::DrawFaces() {
+  const auto requests = MainFaceRequests();
+  // A picture that no longer decodes ends the program the orderly way.
+  if (!requests[0].name.empty()) faces_.Render(hwnd_, Wide(paths_.programFolder), requests);
+}
+
+void CLumbra_QR7Dlg::ReleaseFaces() { faces_.ReleaseOffScreen(); }
 
 FaceLook CLumbra_QR7Dlg::Look(int normal, int hover, int pressed, int disabled, int checked, bool second) const {
   // The profile is loaded and shown before the faces exist: no look yet.

@@ -34,5 +34,6 @@ inline constexpr UINT kKeyboardCountMessage = WM_APP + 2;  // wParam: the driver
 inline constexpr UINT kBankLookMessage = WM_APP + 3;       // wParam: bank 0 or 1
 inline constexpr UINT kGKeyCaptionMessage = WM_APP + 4;    // wParam: g, lParam: const wchar_t*
 inline constexpr UINT kSkinFailedMessage = WM_APP + 5;     // a picture went missing while running
+inline constexpr UINT kReleaseFacesMessage = WM_APP + 6;   // the window went to the tray
 
 }  // namespace zentaric

@@ -70,8 +70,9 @@ bool Lumbra_DlgComposite::RenderFaces() {
     if (!family) return false;
     requests[i] = {kSets[i].first, *family};
   }
-  // Rendered the first time only; every picture is checked before any canvas
-  // is made, and a missing one ends the program.
+  // Drawn at the first open, and again after the program gave the pixels
+  // back while it sat in the tray; every picture is checked before any
+  // canvas is drawn, and a missing one ends the program.
   if (!parts_.faces.Render(hwnd_, parts_.programFolder, requests)) return false;
   keyFaces_ = parts_.faces.Find(u"composite.key");
   macroFaces_ = parts_.faces.Find(u"composite.macro");

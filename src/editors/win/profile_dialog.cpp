@@ -104,8 +104,8 @@ void CLumbra_DlgProfile::SetUpList() {
 }
 
 bool CLumbra_DlgProfile::SetUpFaces() {
-  // Rendered the first time the dialog opens and kept for the process.
-  if (faces_.Find(kFaceSetName)) return true;
+  // Drawn at the first open, and again after the program gave the pixels
+  // back while it sat in the tray.
   const FaceFamilyFiles* family = FindFaceFamily(u"profile");
   if (!family) return false;
   const FaceSetRequest request[] = {{kFaceSetName, *family}};

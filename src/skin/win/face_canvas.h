@@ -52,12 +52,13 @@ class FaceCanvas {
   // unscaled at (0,0). Returns whether the canvas exists afterwards.
   bool Render(const Gdiplus::Bitmap& picture, HWND window);
 
+  // Gives the pixels back; the canvas stays, empty, until the next Render.
+  void Clear();
+
   HDC dc() const { return dc_.get(); }
   SIZE size() const { return size_; }
 
  private:
-  void Clear();
-
   ui::MemoryDc dc_;
   ui::UniqueBitmap bitmap_;
   HGDIOBJ previous_ = nullptr;

@@ -32,10 +32,12 @@ struct FaceSetRequest {
   FaceFamilyFiles files;
 };
 
-// The rendered face sets of the program: one owner, which the program makes
-// before its first skinned window and frees after its last one (the canvases
-// hold device contexts and bitmaps). Only the user-interface thread renders
-// and reads them.
+// The face sets of the program: one owner, which the program makes before
+// its first skinned window and frees after its last one (the canvases hold
+// device contexts and bitmaps). A set, once known, keeps its canvases' places
+// for the process, so buttons may hold on to them; what a window does not
+// show can give its pixels back and have them drawn again before it shows.
+// Only the user-interface thread uses them.
 class FaceSets {
  public:
   FaceSets();
@@ -43,18 +45,38 @@ class FaceSets {
   FaceSets& operator=(const FaceSets&) = delete;
   ~FaceSets();
 
-  // Renders the sets not rendered yet. All their pictures are loaded first;
-  // if any is missing the program ends (EndForSkinFailure) and nothing is
-  // rendered. Returns false only when a test's failure handler returned.
+  // Makes the sets not known yet, their canvases empty. Every picture file
+  // must be there; if one is not the program ends (EndForSkinFailure) and
+  // nothing is made. Returns false only when a test's failure handler
+  // returned.
+  bool Declare(const std::wstring& programFolder, std::span<const FaceSetRequest> requests);
+
+  // Declares what is not known yet and draws every empty canvas of these sets
+  // for window. All their pictures are decoded first; if any cannot be, the
+  // program ends (EndForSkinFailure) and nothing is drawn.
   bool Render(HWND window, const std::wstring& programFolder, std::span<const FaceSetRequest> requests);
 
-  // A rendered set, or nullptr.
+  // Empties every canvas drawn for a window that is not on screen now:
+  // hidden, or gone. Buttons that copy from them draw no face until the next
+  // Render.
+  void ReleaseOffScreen();
+
+  // A known set, or nullptr.
   const FaceSet* Find(std::u16string_view name) const;
 
+  // Canvases that hold pixels now.
+  std::size_t RenderedCanvasCount() const;
+
  private:
-  struct Rendered;
-  std::vector<std::unique_ptr<FaceCanvas>> canvases_;
-  std::map<std::u16string, std::unique_ptr<Rendered>, std::less<>> sets_;
+  struct Canvas {
+    std::u16string file;
+    HWND window = nullptr;  // drawn for
+    FaceCanvas canvas;
+  };
+  std::vector<Canvas*> CanvasesOf(std::span<const FaceSetRequest> requests);
+
+  std::vector<std::unique_ptr<Canvas>> canvases_;
+  std::map<std::u16string, FaceSet, std::less<>> sets_;
 };
 
 }  // namespace zentaric

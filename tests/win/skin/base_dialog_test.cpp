@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,6 +298,78 @@ TEST_F(BaseDialogTest, FaceCanvasesAreRenderedOncePerProcessAndShareRepeatedPict
   EXPECT_FALSE(TestFaceSets().Render(nullptr, FaceFolder().wstring(), broken));
   EXPECT_EQ(g_failures, 1);
   EXPECT_EQ(TestFaceSets().Find(u"skintest.broken"), nullptr);
+}
+
+TEST_F(BaseDialogTest, DeclaredFacesHoldPixelsOnlyFromRenderUntilTheirWindowIsOffScreen) {
+  SetSkinFailureHandler(&CountFailure);
+  const std::wstring folder = FaceFolder().wstring();
+  {
+    std::ofstream garbled(FaceFolder() / L"Skins" / L"garbled.jpg", std::ios::binary);
+    garbled << "not a picture";
+  }
+  HWND window = ::CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP, 0, 0, kFaceWidth, kFaceHeight, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  FaceSets sets;
+  // Two sets of one window: the file they both name is one canvas.
+  const FaceSetRequest window1[] = {
+      {u"lazy.a", {u"a", u"Skins\\test_normal.jpg", u"Skins\\test_over.jpg", u"Skins\\test_normal.jpg",
+                   u"Skins\\test_normal.jpg"}},
+      {u"lazy.b", {u"b", u"Skins\\test_over.jpg", u"Skins\\test_down.jpg", u"Skins\\test_down.jpg",
+                   u"Skins\\test_down.jpg"}},
+  };
+  ASSERT_TRUE(sets.Declare(folder, window1));
+  const FaceSet* a = sets.Find(u"lazy.a");
+  const FaceSet* b = sets.Find(u"lazy.b");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->hover, b->normal);
+  EXPECT_EQ(sets.RenderedCanvasCount(), 0u);
+  EXPECT_EQ(a->normal->dc(), nullptr);
+
+  ASSERT_TRUE(sets.Render(window, folder, window1));
+  EXPECT_EQ(sets.RenderedCanvasCount(), 3u);
+  ASSERT_NE(a->normal->dc(), nullptr);
+  EXPECT_EQ(a->normal->size().cx, kFaceWidth + kFaceCanvasMargin);
+  const COLORREF normalPixel = ::GetPixel(a->normal->dc(), 30, 50);
+  EXPECT_NE(normalPixel, ::GetPixel(a->hover->dc(), 30, 50));
+
+  // Given back only while their window is off screen; the sets keep their
+  // canvases' places and draw the same again.
+  ::ShowWindow(window, SW_SHOWNOACTIVATE);
+  sets.ReleaseOffScreen();
+  EXPECT_EQ(sets.RenderedCanvasCount(), 3u);
+  ::ShowWindow(window, SW_HIDE);
+  sets.ReleaseOffScreen();
+  EXPECT_EQ(sets.RenderedCanvasCount(), 0u);
+  EXPECT_EQ(sets.Find(u"lazy.a"), a);
+  EXPECT_EQ(a->normal->dc(), nullptr);
+  EXPECT_EQ(b->pressed->dc(), nullptr);
+  ASSERT_TRUE(sets.Render(window, folder, window1));
+  EXPECT_EQ(sets.RenderedCanvasCount(), 3u);
+  ASSERT_NE(a->normal->dc(), nullptr);
+  EXPECT_EQ(::GetPixel(a->normal->dc(), 30, 50), normalPixel);
+
+  // Another window's set: a picture that is there but does not decode is
+  // found when it is drawn; nothing of that set is drawn, the first window's
+  // canvases stay as they are.
+  const FaceSetRequest window2[] = {{u"lazy.c",
+                                     {u"c", u"Skins\\test_checked.jpg", u"Skins\\garbled.jpg",
+                                      u"Skins\\test_checked.jpg", u"Skins\\test_checked.jpg"}}};
+  ASSERT_TRUE(sets.Declare(folder, window2));
+  EXPECT_EQ(g_failures, 0);
+  EXPECT_FALSE(sets.Render(window, folder, window2));
+  EXPECT_EQ(g_failures, 1);
+  EXPECT_EQ(sets.Find(u"lazy.c")->normal->dc(), nullptr);
+  EXPECT_EQ(sets.RenderedCanvasCount(), 3u);
+
+  // A missing file is found when the set is declared.
+  const FaceSetRequest missing[] = {{u"lazy.d",
+                                     {u"d", u"Skins\\test_checked.jpg", u"Skins\\gone.jpg",
+                                      u"Skins\\test_checked.jpg", u"Skins\\test_checked.jpg"}}};
+  EXPECT_FALSE(sets.Declare(folder, missing));
+  EXPECT_EQ(g_failures, 2);
+  EXPECT_EQ(sets.Find(u"lazy.d"), nullptr);
+  ::DestroyWindow(window);
 }
 
 }  // namespace
