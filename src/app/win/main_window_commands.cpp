@@ -178,6 +178,7 @@ void CLumbra_QR7Dlg::OpenProfileDialog() {
         faces_, *store_, core_.files, host);
   }
   profileDialog_->DoModal();
+  if (!::IsWindowVisible(hwnd_)) ReleaseFaces();
 }
 
 void CLumbra_QR7Dlg::OpenHelp() {

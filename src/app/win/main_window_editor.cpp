@@ -19,7 +19,10 @@ void CLumbra_QR7Dlg::MakeKeyEditor() {
 }
 
 void CLumbra_QR7Dlg::OpenKeyEditor(int buttonId) {
-  if (editor_) editor_->OpenForButton(buttonId);
+  if (!editor_) return;
+  editor_->OpenForButton(buttonId);
+  // Opened while the program sat in the tray: its pictures go with it.
+  if (!::IsWindowVisible(hwnd_)) ReleaseFaces();
 }
 
 std::optional<RECT> CLumbra_QR7Dlg::ButtonScreenRect(int buttonId) {
