@@ -201,7 +201,7 @@ void CLumbra_DlgProfile::Closed() {
 void CLumbra_DlgProfile::OnOK() {
   Apply();
   Closed();
-  CBaseDialog::OnOK();  // the background and mask go with it
+  CBaseDialog::OnOK();  // the background goes with it
 }
 
 void CLumbra_DlgProfile::OnCancel() {

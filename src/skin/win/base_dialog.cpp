@@ -22,10 +22,7 @@ CBaseDialog::CBaseDialog(UINT resourceId, HWND parent, std::wstring skinFile, st
 
 CBaseDialog::~CBaseDialog() { ReleaseSkinBitmaps(); }
 
-void CBaseDialog::ReleaseSkinBitmaps() {
-  background_.reset();
-  mask_.reset();
-}
+void CBaseDialog::ReleaseSkinBitmaps() { background_.reset(); }
 
 BOOL CBaseDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
@@ -46,8 +43,9 @@ bool CBaseDialog::ApplySkin() {
     EndForSkinFailure();
     return false;
   }
-  mask_ = LoadPictureBitmap(InFolder(skinFolder_, names.mask.value_or(L"")));
-  if (!mask_) {
+  // The shape is all the mask is for: it is not kept while the window lives.
+  const ui::UniqueBitmap mask = LoadPictureBitmap(InFolder(skinFolder_, names.mask.value_or(L"")));
+  if (!mask) {
     skinning_ = false;
     EndForSkinFailure();
     return false;
@@ -60,7 +58,7 @@ bool CBaseDialog::ApplySkin() {
   const SIZE size = BitmapSize(background_.get());
   ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_HIDEWINDOW | SWP_NOACTIVATE);
 
-  ui::UniqueRegion shape = RegionFromMask(mask_.get());
+  ui::UniqueRegion shape = RegionFromMask(mask.get());
   if (shape && ::SetWindowRgn(hwnd_, shape.get(), TRUE)) shape.release();  // the window owns it now
 
   skinning_ = false;

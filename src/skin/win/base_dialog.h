@@ -26,7 +26,6 @@ class CBaseDialog : public ui::Dialog {
   const CIniFile& Ini() const { return ini_; }
 
   HBITMAP Background() const { return background_.get(); }
-  HBITMAP Mask() const { return mask_.get(); }
   bool IsSkinning() const { return skinning_; }
 
   // For the Cancel paths of derived dialogs, too.
@@ -50,7 +49,6 @@ class CBaseDialog : public ui::Dialog {
   std::wstring skinFolder_;
   CIniFile ini_;
   ui::UniqueBitmap background_;
-  ui::UniqueBitmap mask_;
   bool skinning_ = false;
 };
 

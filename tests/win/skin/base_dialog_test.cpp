@@ -192,7 +192,7 @@ TEST_F(BaseDialogTest, OkAndCancelEndTheModalLoopAndReleaseThePictures) {
     TestSkinDialog dialog(skin.iniFile, skin.folder);
     bool hadPictures = false;
     dialog.afterInit = [&](TestSkinDialog& d) {
-      hadPictures = d.Background() != nullptr && d.Mask() != nullptr;
+      hadPictures = d.Background() != nullptr;
       ::PostMessageW(d.hwnd(), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
     };
     EXPECT_EQ(dialog.DoModal(), static_cast<INT_PTR>(command));
@@ -200,7 +200,6 @@ TEST_F(BaseDialogTest, OkAndCancelEndTheModalLoopAndReleaseThePictures) {
     EXPECT_EQ(dialog.okCount, command == IDOK ? 1 : 0);
     EXPECT_EQ(dialog.cancelCount, command == IDCANCEL ? 1 : 0);
     EXPECT_EQ(dialog.Background(), nullptr);
-    EXPECT_EQ(dialog.Mask(), nullptr);
     EXPECT_EQ(dialog.hwnd(), nullptr);
   }
 }
