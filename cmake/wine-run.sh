@@ -44,7 +44,7 @@ export XDG_DATA_HOME=$HOME/.local/share
 export XDG_CACHE_HOME=$HOME/.cache
 export WINEARCH=win64
 export WINESERVER=$WINESERVER_BIN
-export WINEDEBUG=-all
+export WINEDEBUG=${ZENTARIC_WINEDEBUG:--all}  # e.g. ZENTARIC_WINEDEBUG=+loaddll while looking into something
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 font_link() {
