@@ -18,6 +18,20 @@ constexpr DWORD kPathChars = 32768;
 
 enum class Purpose { Open, Save };
 
+using FileDialogFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+// comdlg32 brings the printing stack with it (winspool, and under Wine the
+// system's print and TLS libraries): it is loaded the first time a file is
+// chosen, not at every start, and then kept.
+FileDialogFn FileDialog(Purpose purpose) {
+  static const HMODULE comdlg = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!comdlg) return nullptr;
+  // Through void*: FARPROC's own signature is no function's.
+  void* found = reinterpret_cast<void*>(
+      ::GetProcAddress(comdlg, purpose == Purpose::Open ? "GetOpenFileNameW" : "GetSaveFileNameW"));
+  return reinterpret_cast<FileDialogFn>(found);
+}
+
 std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const std::filesystem::path& initialName) {
   try {
     const std::wstring filter = Wide(FilterFromPipes(kProfileFileFilterPipes));
@@ -41,8 +55,8 @@ std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const s
 
     // FALSE both when the user cancels and when the dialog fails (a path too
     // long for the buffer, no memory): either way nothing was chosen.
-    const BOOL chosen = purpose == Purpose::Open ? ::GetOpenFileNameW(&dialog) : ::GetSaveFileNameW(&dialog);
-    if (!chosen) return std::nullopt;
+    const FileDialogFn show = FileDialog(purpose);
+    if (!show || !show(&dialog)) return std::nullopt;
     if (const auto end = file.find(L'\0'); end != std::wstring::npos) file.resize(end);
     if (file.empty()) return std::nullopt;
     return std::filesystem::path(file);
