@@ -140,6 +140,34 @@ thread_switches() {
     awk -v tid="$(basename "$(dirname "$f")")" '/^Name:/ {n = $2} /^(voluntary|nonvoluntary)_ctxt_switches:/ {s += $2} END {print tid, s + 0, n}' "$f" 2>/dev/null || true
   done
 }
+# The private memory of the threads' stack areas: for each thread, the
+# mapping that holds its stack pointer while it waits in a system call. Wine 8
+# gives each thread one area for its Windows and its Unix-side stack.
+thread_stacks() {  # pid -> "threads KiB"
+  python3 - "$1" <<'PY'
+import re, sys
+pid = sys.argv[1]
+areas, current = {}, None
+for line in open(f"/proc/{pid}/smaps"):
+    m = re.match(r"([0-9a-f]+)-([0-9a-f]+) ", line)
+    if m:
+        current = (int(m.group(1), 16), int(m.group(2), 16))
+        areas[current] = 0
+    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+        areas[current] += int(line.split()[1])
+threads, held = 0, set()
+import os
+for tid in os.listdir(f"/proc/{pid}/task"):
+    threads += 1
+    try:
+        fields = open(f"/proc/{pid}/task/{tid}/syscall").read().split()
+        sp = int(fields[-2], 16)
+    except (OSError, ValueError, IndexError):
+        continue
+    held.update(a for a in areas if a[0] <= sp < a[1])
+print(threads, sum(areas[a] for a in held))
+PY
+}
 e2e_start mintray.exe
 mintray_pid=$E2E_LAST_PID
 sleep "$SETTLE_SECS"
@@ -167,6 +195,10 @@ secs=$(awk -v t0="$t0" -v t1="$t1" 'BEGIN {printf "%.0f", t1 - t0}')
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 printf '%s\t%s\t%s\t%s\n' "private memory (Private_Clean + Private_Dirty) at the end of the idle window" \
   "$(mib "$z_private")" "$(mib "$m_private") (mintray)" "1 each" >>"$RESULTS"
+read -r z_threads z_stacks < <(thread_stacks "$zentaric_pid")
+read -r m_threads m_stacks < <(thread_stacks "$mintray_pid")
+printf '%s\t%s\t%s\t%s\n' "of it, the threads' stack areas (threads)" \
+  "$(mib "$z_stacks") ($z_threads)" "$(mib "$m_stacks") ($m_threads) (mintray)" "1 each" >>"$RESULTS"
 printf '%s\t%s\t%s\t%s\n' "CPU while idle (utime + stime, % of one core)" \
   "$z_cpu %" "$m_cpu % (mintray)" "1 each, ${secs} s" >>"$RESULTS"
 printf '%s\t%s\t%s\t%s\n' "wake-ups/s while idle (context switches, all threads)" \
