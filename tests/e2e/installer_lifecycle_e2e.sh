@@ -30,7 +30,17 @@ setup_run() {
   local line=$1 what=$2
   probe run "$line"
   ((rc == 0)) || e2e_fail "$what: the setup could not be started: $(cat "$out")"
-  [[ $(cat "$out") == exit=0 ]] || e2e_fail "$what: the setup ended with $(cat "$out")"
+  grep -qx 'exit=0' "$out" || e2e_fail "$what: the setup ended with $(cat "$out")"
+  # The programs the setup starts share the probe's output, and Wine writes
+  # its own diagnostics there ("wine client error:..." from a process on its
+  # way out was seen once): shown, not taken for the setup's result. Any
+  # other line is.
+  local other
+  other=$(grep -vx 'exit=0' "$out" || true)
+  if [[ -n $other ]]; then
+    grep -v '^wine' <<<"$other" | grep -q . && e2e_fail "$what: the setup's output: $(cat "$out")"
+    _e2e_log "$what: Wine's own output beside the setup's result: $other"
+  fi
 }
 
 # Every file of the program folder, byte for byte; besides them only the
