@@ -229,7 +229,7 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
       }
       return std::nullopt;
     case kReleaseFacesMessage:
-      if (!::IsWindowVisible(hwnd_)) ReleaseFaces();
+      ReleaseFaces();
       return 0;
     case WM_DEVICECHANGE:
       core_.DevicesChanged();

@@ -65,9 +65,9 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
 
   // ---- controls (main_window_controls.cpp)
   bool LoadFaces();
-  // Drawn before the window shows. Once it is hidden, every face of a window
+  // Drawn before the window shows. While it is hidden, every face of a window
   // not on screen is given back (the editors' too): a program that sits in
-  // the tray holds no pictures.
+  // the tray holds no pictures. ReleaseFaces does nothing while it shows.
   void DrawFaces();
   void ReleaseFaces();
   void SetUpControls();

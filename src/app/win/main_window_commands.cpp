@@ -178,7 +178,7 @@ void CLumbra_QR7Dlg::OpenProfileDialog() {
         faces_, *store_, core_.files, host);
   }
   profileDialog_->DoModal();
-  if (!::IsWindowVisible(hwnd_)) ReleaseFaces();
+  ReleaseFaces();
 }
 
 void CLumbra_QR7Dlg::OpenHelp() {

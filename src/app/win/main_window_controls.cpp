@@ -84,7 +84,10 @@ void CLumbra_QR7Dlg::DrawFaces() {
   if (!requests[0].name.empty()) faces_.Render(hwnd_, Wide(paths_.programFolder), requests);
 }
 
-void CLumbra_QR7Dlg::ReleaseFaces() { faces_.ReleaseOffScreen(); }
+void CLumbra_QR7Dlg::ReleaseFaces() {
+  // While the main window shows, closed editors keep theirs for the next open.
+  if (!::IsWindowVisible(hwnd_)) faces_.ReleaseOffScreen();
+}
 
 FaceLook CLumbra_QR7Dlg::Look(int normal, int hover, int pressed, int disabled, int checked, bool second) const {
   // The profile is loaded and shown before the faces exist: no look yet.

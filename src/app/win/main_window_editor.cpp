@@ -22,7 +22,7 @@ void CLumbra_QR7Dlg::OpenKeyEditor(int buttonId) {
   if (!editor_) return;
   editor_->OpenForButton(buttonId);
   // Opened while the program sat in the tray: its pictures go with it.
-  if (!::IsWindowVisible(hwnd_)) ReleaseFaces();
+  ReleaseFaces();
 }
 
 std::optional<RECT> CLumbra_QR7Dlg::ButtonScreenRect(int buttonId) {
