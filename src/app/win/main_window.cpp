@@ -116,6 +116,8 @@ bool CLumbra_QR7Dlg::StartUp() {
 
   // 10-13: the profile.
   store_ = &core_.MakeProfileStore(*this);
+  model_.emplace(MainWindowParts{core_.profiles, *store_, *core_.player, core_.bank, core_.prompt, *core_.driver,
+                                 core_, *this, *this});
   store_->LoadActiveProfile(true);
   MarkActiveProfileButton();
   SetUnappliedChanges(false);
@@ -235,10 +237,10 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
       core_.DevicesChanged();
       return std::nullopt;
     case WM_WTSSESSION_CHANGE:
-      OnSessionChange(wParam);
+      model_->OnSessionChange(static_cast<std::uint32_t>(wParam));
       return 0;
     case WM_TIMECHANGE:
-      OnTimeChange();
+      model_->OnTimeChange();
       return std::nullopt;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {

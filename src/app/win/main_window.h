@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/hot_key_toggle.h"
+#include "app/main_window_model.h"
 #include "app/program_paths.h"
-#include "app/session_suspension.h"
 #include "app/tray_icons.h"
 #include "app/win/about_dialog.h"
 #include "app/win/program_core.h"
@@ -34,7 +34,12 @@ namespace zentaric {
 // "0" shows F1 to F4 on the picture, "1" the D1 to D6 keys the keyboard offers instead.
 inline constexpr std::u16string_view kFlipSetting = u"Flip";
 
-class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private ProfileDialogHost, private KeyEditorHost {
+class CLumbra_QR7Dlg final : public CBaseDialog,
+                             private ProfileUi,
+                             private ProfileDialogHost,
+                             private KeyEditorHost,
+                             private MainWindowView,
+                             private ShutdownSteps {
  public:
   CLumbra_QR7Dlg(const ProgramPaths& paths, ProgramCore& core, FaceSets& faces, UniqueHandle& instanceMutex,
                  bool startHidden);
@@ -43,8 +48,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   // The Exit command: hidden, everything undone in order, the modal loop ended.
   void Exit();
 
-  void SetUnappliedChanges(bool unapplied);
-  bool HasUnappliedChanges() const { return unappliedChanges_; }
+  void SetUnappliedChanges(bool unapplied) { model_->SetUnappliedChanges(unapplied); }
+  bool HasUnappliedChanges() const { return model_ && model_->HasUnappliedChanges(); }
   void RefreshFlipView();
   void MarkActiveProfileButton();
 
@@ -75,8 +80,6 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   CPngButton& Button(int id);
   void PlaceButton(int id, std::u16string_view key, const FaceLook& look);
   void SetUpButtonObjects();
-  void DescribeKeyButton(int keyRow, const KeyAssignment& record, std::span<const MacroRecord> macros);
-  void DescribeGKeyButton(int g, const KeyAssignment& record, std::span<const MacroRecord> macros);
   void ShowBankLook(int bank);
   void SetGKeyCaption(int g, const wchar_t* caption);
   void RefreshGKeyChecks();
@@ -84,9 +87,6 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   bool FlipSetting();
 
   // ---- commands (main_window_commands.cpp)
-  bool Apply();
-  void RestoreDefaults();
-  void SelectProfileButton(int profile);
   void ToggleFlip();
   void ShowButtonMenu();
   void ShowProfileMenuAtCursor();
@@ -95,11 +95,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   void OpenHelp() override;  // the editors' F1 too
   void OpenLink();
   void Open();
-  void Hide();
   void Import();
   void Export();
-  void OnSessionChange(WPARAM code);
-  void OnTimeChange();
 
   // ---- tray (main_window_tray.cpp)
   void CreateTrayIcon();
@@ -107,8 +104,25 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   void SetTrayIcon(int icon);
   void ShowTrayIcon(std::optional<int> icon);
 
-  // ---- shutdown (main_window_shutdown.cpp)
-  void ShutdownApplication();
+  // ---- shutdown (main_window_shutdown.cpp): the window's and the core's
+  // steps, in the order the model calls them
+  void CloseSecondaryWindows() override;
+  void ReleaseInstanceMutex() override;
+  void ShutdownMacroPlayer() override;
+  void StopKeyEventThread() override;
+  void CloseKeyEvents() override;
+  void RemoveTrayIcon() override;
+  void ForgetGKeyReports() override;
+  void StopWatchThreads() override;
+  void FreeProfiles() override;
+  void CloseDriverDevice() override;
+
+  // ---- MainWindowView (main_window_controls.cpp, main_window_commands.cpp)
+  void ShowUnappliedChanges(bool unapplied) override;
+  void DescribeGKeyButton(int g, const KeyAssignment& record, std::span<const MacroRecord> macros) override;
+  void DescribeKeyButton(int keyRow, const KeyAssignment& record, std::span<const MacroRecord> macros) override;
+  void CheckProfileButton(int profile) override;
+  void Hide() override;
 
   // ---- the key editor (main_window_editor.cpp)
   void MakeKeyEditor();
@@ -123,7 +137,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   void RefreshKeyButtons(std::optional<RecordTableView> records, std::span<const MacroRecord> macros) override;
   void StateApplied() override { SetUnappliedChanges(false); }
   bool IsCompositeEditorOpen() override { return core_.link.editorButton.load() != 0; }
-  bool MainWindowHasUnappliedChanges() override { return unappliedChanges_; }
+  bool MainWindowHasUnappliedChanges() override { return HasUnappliedChanges(); }
   bool ProfileDialogHasUnappliedChanges() override {
     return profileDialog_ && profileDialog_->IsOpen() && profileDialog_->IsModified();
   }
@@ -141,8 +155,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   UniqueHandle& instanceMutex_;
   ProfileStore* store_ = nullptr;
   bool startHidden_;
-  bool unappliedChanges_ = false;
-  bool exiting_ = false;
+  // Made once the profile store exists (start-up).
+  std::optional<MainWindowModel> model_;
   std::atomic<bool> mayShow_{false};  // shown on purpose once: frame paints no longer hide it
   ui::UniqueIcon icon_;
   ui::UniqueIcon smallIcon_;
@@ -157,7 +171,6 @@ class CLumbra_QR7Dlg final : public CBaseDialog, private ProfileUi, private Prof
   ui::UniqueHook keyFilter_;
   ui::CTrayIcon tray_;
   TrayIcons trayIcons_;
-  SessionSuspension session_;
   std::unique_ptr<AboutDialog> about_;
   std::unique_ptr<CLumbra_DlgProfile> profileDialog_;  // made when first opened
   std::unique_ptr<Lumbra_DlgComposite> editor_;

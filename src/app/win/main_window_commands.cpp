@@ -16,9 +16,6 @@ namespace zentaric {
 
 namespace {
 
-constexpr std::u16string_view kStopMacroQuestion = u"the macro is playing on, really need to stop?? ";
-constexpr std::u16string_view kRestoreDefaultsQuestion = u"Do you want to restore the default settings?";
-
 constexpr UINT kFirstProfileMenuCommand = 9000;
 constexpr UINT kLastProfileMenuCommand = 9200;
 
@@ -55,7 +52,7 @@ bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
   switch (id) {
     case IDC_MAIN_MACRO: OpenKeyEditor(IDC_MAIN_G9); return true;  // the editor's macro-only form
     case IDC_MAIN_PROFILES: OpenProfileDialog(); return true;
-    case IDC_MAIN_APPLY: Apply(); return true;
+    case IDC_MAIN_APPLY: model_->Apply(); return true;
     case IDC_MAIN_CLOSE:
     case ID_MENU_CLOSE: Hide(); return true;
     case IDC_MAIN_MINIMIZE: ::PostMessageW(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); return true;
@@ -63,8 +60,8 @@ bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
     case IDC_MAIN_LINK: OpenLink(); return true;
     case IDC_MAIN_PROFILE1:
     case IDC_MAIN_PROFILE2:
-    case IDC_MAIN_PROFILE3: SelectProfileButton(static_cast<int>(id - IDC_MAIN_PROFILE1)); return true;
-    case IDC_MAIN_DEFAULT: RestoreDefaults(); return true;
+    case IDC_MAIN_PROFILE3: model_->SelectProfileButton(static_cast<int>(id - IDC_MAIN_PROFILE1)); return true;
+    case IDC_MAIN_DEFAULT: model_->RestoreDefaults(); return true;
     case IDC_MAIN_FLIP1:
     case IDC_MAIN_FLIP2: ToggleFlip(); return true;
     case IDC_MAIN_DYNAMIC_MENU: ShowProfileMenuAtCursor(); return true;
@@ -86,58 +83,19 @@ bool CLumbra_QR7Dlg::OnCommand(UINT id, UINT code, HWND control) {
 }
 
 void CLumbra_QR7Dlg::OnOK() {
-  Apply();  // hidden also when Apply stopped at its question
+  model_->Apply();  // hidden also when Apply stopped at its question
   Hide();
 }
 
 void CLumbra_QR7Dlg::OnCancel() { Hide(); }
 
-void CLumbra_QR7Dlg::SetUnappliedChanges(bool unapplied) {
-  unappliedChanges_ = unapplied;
+void CLumbra_QR7Dlg::ShowUnappliedChanges(bool unapplied) {
   if (HWND apply = Item(IDC_MAIN_APPLY)) ::EnableWindow(apply, unapplied ? TRUE : FALSE);
 }
 
-bool CLumbra_QR7Dlg::Apply() {
-  if (core_.player->IsMacroPlaying()) {
-    if (core_.prompt.Show(kStopMacroQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return false;
-    core_.StopMacro();
-  }
-  {
-    const WorkingGuard held = core_.profiles.LockWorking();
-    store_->SaveActiveProfile(held);
-    store_->ActivateWorkingProfile(held);
-  }
-  SetUnappliedChanges(false);
-  return true;
-}
+void CLumbra_QR7Dlg::SendApplyCommand() { model_->Apply(); }
 
-void CLumbra_QR7Dlg::SendApplyCommand() { Apply(); }
-
-void CLumbra_QR7Dlg::RestoreDefaults() {
-  if (core_.prompt.Show(kRestoreDefaultsQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return;
-  {
-    const WorkingGuard held = core_.profiles.LockWorking();
-    WorkingProfile& working = held.Working();
-    if (working.block) {
-      // Only the live bank's G-keys; the other bank, the texts and the
-      // macros stay as they are.
-      const int bank = core_.bank.Bank();
-      for (int g = 0; g < kGKeyCount; ++g) {
-        working.block->SetRecord(GKeySlot(g, bank), KeyAssignment{});
-        DescribeGKeyButton(g, KeyAssignment{}, working.macros);
-      }
-      for (int k = 0; k < kPhysicalKeyCount; ++k) {
-        working.block->SetRecord(KeyIndexFromCode(PhysicalKeyTable[k].code), KeyAssignment{});
-        DescribeKeyButton(k, KeyAssignment{}, working.macros);
-      }
-    }
-  }
-  SetUnappliedChanges(true);
-}
-
-void CLumbra_QR7Dlg::SelectProfileButton(int profile) {
-  if (store_->GetActiveProfile() == profile) return;
-  if (store_->SwitchProfile(profile) == ProfileStore::SwitchResult::Refused) return;
+void CLumbra_QR7Dlg::CheckProfileButton(int profile) {
   for (int n = 0; n < 3; ++n) Button(IDC_MAIN_PROFILE1 + n).SetChecked(n == profile);
 }
 
@@ -210,27 +168,6 @@ void CLumbra_QR7Dlg::Import() {
 void CLumbra_QR7Dlg::Export() {
   if (!chooser_) chooser_ = std::make_unique<WinFileChooser>(hwnd_);
   store_->ExportProfile(*chooser_);
-}
-
-void CLumbra_QR7Dlg::OnSessionChange(WPARAM code) {
-  switch (session_.OnSessionChange(static_cast<std::uint32_t>(code))) {
-    case SessionSuspension::Action::ClearKeyTable:
-      core_.ClearKeyboardConfig();
-      break;
-    case SessionSuspension::Action::SendKeyTable: {
-      const SnapshotGuard held = core_.profiles.LockSnapshot();
-      if (const auto records = held.Records()) core_.driver->SendKeyboardConfig(*records);
-      break;
-    }
-    case SessionSuspension::Action::None:
-      break;
-  }
-}
-
-void CLumbra_QR7Dlg::OnTimeChange() {
-  core_.hid->SendLightState(core_.bank.LightState());
-  core_.hid->SendModeRequest(1);
-  Apply();
 }
 
 }  // namespace zentaric

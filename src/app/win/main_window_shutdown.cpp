@@ -1,48 +1,49 @@
 // The way out: only Exit (the tray menu, or a second start with "/Kill").
-// The mutex goes first, so the watcher and a new start see the program gone
-// while the rest is undone; the keyboard gets its keys and its stand-alone
-// mode back; nothing that still runs afterwards touches freed profiles or
-// the window.
+// The model gives the order (the mutex first, so the watcher and a new
+// start see the program gone while the rest is undone; the keyboard gets
+// its keys and its stand-alone mode back); these are the steps that belong
+// to the window and the core. Nothing that still runs afterwards touches
+// freed profiles or the window.
 #include "app/win/main_window.h"
 #include "skin/win/skin_failure.h"
 
 namespace zentaric {
 
 void CLumbra_QR7Dlg::Exit() {
-  if (exiting_) return;
-  exiting_ = true;
-  Hide();
-  ShutdownApplication();
+  if (!model_ || model_->Exiting()) return;
+  // From here the engine's threads no longer reach the window.
+  core_.link.BeginShutdown();
+  SetSkinFailureHandler(nullptr);
+  model_->Exit();
   ReleaseSkinBitmaps();
   End(IDCANCEL);
 }
 
-void CLumbra_QR7Dlg::ShutdownApplication() {
-  // From here the engine's threads no longer reach the window.
-  core_.link.BeginShutdown();
-  SetSkinFailureHandler(nullptr);
-
+void CLumbra_QR7Dlg::CloseSecondaryWindows() {
   if (about_) about_->Destroy();
   if (profileDialog_) profileDialog_->CloseIfOpen();
   if (editor_) editor_->CancelIfOpen();
-  instanceMutex_.Close();
+}
 
-  core_.StopMacro();
-  core_.ShutdownMacroPlayer();
-  core_.ClearKeyboardConfig();
-  core_.StopKeyEventThread();  // woken from its wait; it holds no lock there
-  core_.CloseKeyEvents();
+void CLumbra_QR7Dlg::ReleaseInstanceMutex() { instanceMutex_.Close(); }
+
+void CLumbra_QR7Dlg::ShutdownMacroPlayer() { core_.ShutdownMacroPlayer(); }
+
+void CLumbra_QR7Dlg::StopKeyEventThread() { core_.StopKeyEventThread(); }
+
+void CLumbra_QR7Dlg::CloseKeyEvents() { core_.CloseKeyEvents(); }
+
+void CLumbra_QR7Dlg::RemoveTrayIcon() {
   tray_.Remove();
   trayIcons_.Removed();
-  SetUnappliedChanges(false);
-  core_.SendStandaloneMode();
-
-  // Before the profiles go: the G-key reports answer without acting, and the
-  // watch threads are stopped.
-  core_.ForgetGKeyReports();
-  core_.StopWatchThreads();
-  core_.FreeProfiles();
-  core_.CloseDriverDevice();
 }
+
+void CLumbra_QR7Dlg::ForgetGKeyReports() { core_.ForgetGKeyReports(); }
+
+void CLumbra_QR7Dlg::StopWatchThreads() { core_.StopWatchThreads(); }
+
+void CLumbra_QR7Dlg::FreeProfiles() { core_.FreeProfiles(); }
+
+void CLumbra_QR7Dlg::CloseDriverDevice() { core_.CloseDriverDevice(); }
 
 }  // namespace zentaric

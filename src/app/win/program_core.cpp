@@ -114,6 +114,12 @@ void ProgramCore::CloseKeyEvents() {
   if (driver) driver->CloseKeyEvents(waits);
 }
 
+void ProgramCore::RestoreKeyboardMode() {
+  if (!hid) return;
+  hid->SendLightState(bank.LightState());
+  hid->SendModeRequest(1);
+}
+
 void ProgramCore::SendStandaloneMode() {
   if (hid) hid->SendModeRequest(0);
 }

@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "app/main_window_ports.h"
 #include "app/program_paths.h"
 #include "app/win/window_views.h"
 #include "device/driver_channel.h"
@@ -39,7 +40,7 @@
 
 namespace zentaric {
 
-class ProgramCore {
+class ProgramCore final : public KeyboardSide {
  public:
   explicit ProgramCore(const ProgramPaths& paths);
   ProgramCore(const ProgramCore&) = delete;
@@ -72,10 +73,14 @@ class ProgramCore {
   void StopKeyEventThread();
   void StopWatchThreads();
   void CloseKeyEvents();
-  void SendStandaloneMode();
   void ForgetGKeyReports();
   void FreeProfiles();
   void CloseDriverDevice();
+
+  // KeyboardSide, for the main window.
+  void ClearKeyTable() override { ClearKeyboardConfig(); }
+  void RestoreKeyboardMode() override;
+  void SendStandaloneMode() override;
 
   WinWaits waits;
   WinFaultReport faults;

@@ -1,0 +1,100 @@
+#include "app/main_window_model.h"
+
+#include "model/key_code.h"
+#include "model/key_tables.h"
+
+namespace zentaric {
+
+void MainWindowModel::SetUnappliedChanges(bool unapplied) {
+  unapplied_ = unapplied;
+  parts_.view.ShowUnappliedChanges(unapplied);
+}
+
+bool MainWindowModel::Apply() {
+  if (parts_.playback.IsMacroPlaying()) {
+    if (parts_.prompt.Show(kStopMacroQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return false;
+    parts_.playback.StopMacro();
+  }
+  {
+    const WorkingGuard held = parts_.profiles.LockWorking();
+    parts_.store.SaveActiveProfile(held);
+    parts_.store.ActivateWorkingProfile(held);
+  }
+  SetUnappliedChanges(false);
+  return true;
+}
+
+void MainWindowModel::RestoreDefaults() {
+  if (parts_.prompt.Show(kRestoreDefaultsQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return;
+  {
+    const WorkingGuard held = parts_.profiles.LockWorking();
+    WorkingProfile& working = held.Working();
+    if (working.block) {
+      // Only the live bank's G-keys; the other bank, the texts and the
+      // macros stay as they are.
+      const int bank = parts_.bank.Bank();
+      for (int g = 0; g < kGKeyCount; ++g) {
+        working.block->SetRecord(GKeySlot(g, bank), KeyAssignment{});
+        parts_.view.DescribeGKeyButton(g, KeyAssignment{}, working.macros);
+      }
+      for (int k = 0; k < kPhysicalKeyCount; ++k) {
+        working.block->SetRecord(KeyIndexFromCode(PhysicalKeyTable[k].code), KeyAssignment{});
+        parts_.view.DescribeKeyButton(k, KeyAssignment{}, working.macros);
+      }
+    }
+  }
+  SetUnappliedChanges(true);
+}
+
+void MainWindowModel::SelectProfileButton(int profile) {
+  if (parts_.store.GetActiveProfile() == profile) return;
+  if (parts_.store.SwitchProfile(profile) == ProfileStore::SwitchResult::Refused) return;
+  parts_.view.CheckProfileButton(profile);
+}
+
+void MainWindowModel::OnSessionChange(std::uint32_t code) {
+  switch (session_.OnSessionChange(code)) {
+    case SessionSuspension::Action::ClearKeyTable:
+      parts_.keyboard.ClearKeyTable();
+      break;
+    case SessionSuspension::Action::SendKeyTable: {
+      const SnapshotGuard held = parts_.profiles.LockSnapshot();
+      if (const auto records = held.Records()) parts_.publisher.SendKeyboardConfig(*records);
+      break;
+    }
+    case SessionSuspension::Action::None:
+      break;
+  }
+}
+
+void MainWindowModel::OnTimeChange() {
+  parts_.keyboard.RestoreKeyboardMode();
+  Apply();
+}
+
+bool MainWindowModel::Exit() {
+  if (exiting_) return false;
+  exiting_ = true;
+  parts_.view.Hide();
+  ShutdownSteps& steps = parts_.shutdown;
+  steps.CloseSecondaryWindows();
+  steps.ReleaseInstanceMutex();
+  parts_.playback.StopMacro();
+  steps.ShutdownMacroPlayer();
+  parts_.keyboard.ClearKeyTable();
+  // Woken from its wait; it holds no lock there.
+  steps.StopKeyEventThread();
+  steps.CloseKeyEvents();
+  steps.RemoveTrayIcon();
+  SetUnappliedChanges(false);
+  parts_.keyboard.SendStandaloneMode();
+  // Before the profiles go: the G-key reports answer without acting, and
+  // the watch threads are stopped.
+  steps.ForgetGKeyReports();
+  steps.StopWatchThreads();
+  steps.FreeProfiles();
+  steps.CloseDriverDevice();
+  return true;
+}
+
+}  // namespace zentaric

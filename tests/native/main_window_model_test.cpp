@@ -1,0 +1,212 @@
+#include "app/main_window_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "model/key_code.h"
+#include "model/key_tables.h"
+#include "model/utf16.h"
+#include "support/profile_store_rig.h"
+
+namespace zentaric {
+namespace {
+
+using testing::Journal;
+
+// The window, the keyboard side and the shutdown steps, each writing one
+// line per call into the rig's journal, so the whole order is one list.
+class JournalView final : public MainWindowView {
+ public:
+  explicit JournalView(Journal& journal) : journal_(journal) {}
+  int describedKeys = 0;
+  int describedGKeys = 0;
+  void ShowUnappliedChanges(bool unapplied) override { journal_.push_back(unapplied ? "unapplied" : "applied"); }
+  void DescribeGKeyButton(int, const KeyAssignment&, std::span<const MacroRecord>) override { ++describedGKeys; }
+  void DescribeKeyButton(int, const KeyAssignment&, std::span<const MacroRecord>) override { ++describedKeys; }
+  void CheckProfileButton(int profile) override { journal_.push_back("check " + std::to_string(profile)); }
+  void Hide() override { journal_.push_back("hide"); }
+
+ private:
+  Journal& journal_;
+};
+
+class JournalKeyboard final : public KeyboardSide {
+ public:
+  explicit JournalKeyboard(Journal& journal) : journal_(journal) {}
+  void ClearKeyTable() override { journal_.push_back("clear table"); }
+  void RestoreKeyboardMode() override { journal_.push_back("light and mode 1"); }
+  void SendStandaloneMode() override { journal_.push_back("mode 0"); }
+
+ private:
+  Journal& journal_;
+};
+
+class JournalShutdown final : public ShutdownSteps {
+ public:
+  explicit JournalShutdown(Journal& journal) : journal_(journal) {}
+  void CloseSecondaryWindows() override { journal_.push_back("close windows"); }
+  void ReleaseInstanceMutex() override { journal_.push_back("release mutex"); }
+  void ShutdownMacroPlayer() override { journal_.push_back("end player"); }
+  void StopKeyEventThread() override { journal_.push_back("stop key events"); }
+  void CloseKeyEvents() override { journal_.push_back("close key events"); }
+  void RemoveTrayIcon() override { journal_.push_back("remove tray"); }
+  void ForgetGKeyReports() override { journal_.push_back("forget g-keys"); }
+  void StopWatchThreads() override { journal_.push_back("stop watches"); }
+  void FreeProfiles() override { journal_.push_back("free profiles"); }
+  void CloseDriverDevice() override { journal_.push_back("close driver"); }
+
+ private:
+  Journal& journal_;
+};
+
+struct Rig : testing::ProfileStoreRig {
+  MacroBank bank;
+  JournalView view{journal};
+  JournalKeyboard keyboard{journal};
+  JournalShutdown steps{journal};
+  MainWindowModel model{MainWindowParts{state, store, playback, bank, prompt, publisher, keyboard, steps, view}};
+
+  Rig() {
+    files.onReplace = [this] { journal.push_back("write"); };
+  }
+  // Profile 1 active, its file there, loaded and published; the journal empty.
+  void LoadProfile1() {
+    SetActive(u"0");
+    files.files[File(0)] = testing::MarkedProfileImage();
+    store.LoadActiveProfile(true);
+    journal.clear();
+  }
+};
+
+std::unique_ptr<Rig> MakeRig() {
+  auto r = std::make_unique<Rig>();
+  r->LoadProfile1();
+  return r;
+}
+
+TEST(MainWindowModel, ApplySavesAndPublishesTheWorkingProfile) {
+  auto r = MakeRig();
+  r->model.SetUnappliedChanges(true);
+  r->journal.clear();
+  EXPECT_TRUE(r->model.Apply());
+  EXPECT_EQ(r->journal, (Journal{"write", "send", "applied"}));
+  EXPECT_FALSE(r->model.HasUnappliedChanges());
+  EXPECT_TRUE(r->prompt.shown.empty());
+}
+
+TEST(MainWindowModel, ApplyWhileAMacroPlaysAsksFirst) {
+  struct Case {
+    PromptAnswer answer;
+    Journal journal;
+    bool unappliedAfter;
+  };
+  const Case cases[] = {
+      {PromptAnswer::No, {"prompt the macro is playing on, really need to stop?? "}, true},
+      {PromptAnswer::Yes,
+       {"prompt the macro is playing on, really need to stop?? ", "stop", "write", "send", "applied"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer == PromptAnswer::Yes ? "yes" : "no");
+    auto r = MakeRig();
+    r->model.SetUnappliedChanges(true);
+    r->journal.clear();
+    r->playback.playing = true;
+    r->prompt.answers.push_back(c.answer);
+    EXPECT_EQ(r->model.Apply(), c.answer == PromptAnswer::Yes);
+    EXPECT_EQ(r->journal, c.journal);
+    EXPECT_EQ(r->model.HasUnappliedChanges(), c.unappliedAfter);
+  }
+}
+
+TEST(MainWindowModel, RestoreDefaultsClearsTheLiveBankAndKeysUntilApply) {
+  auto r = MakeRig();
+  {
+    const WorkingGuard held = r->state.LockWorking();
+    ProfileBlock& block = *held.Working().block;
+    for (int g = 0; g < kGKeyCount; ++g) {
+      block.SetRecord(GKeySlot(g, 0), {ActionKey, 0, 0x1E});
+      block.SetRecord(GKeySlot(g, 1), {ActionKey, 0, 0x30});
+    }
+  }
+  r->bank.Toggle();  // bank B is live
+  const auto before = r->files.files.at(Rig::File(0));
+
+  r->prompt.answers.push_back(PromptAnswer::No);
+  r->model.RestoreDefaults();
+  EXPECT_EQ(r->journal, (Journal{"prompt Do you want to restore the default settings?"}));
+  EXPECT_FALSE(r->model.HasUnappliedChanges());
+
+  r->journal.clear();
+  r->prompt.answers.push_back(PromptAnswer::Yes);
+  r->model.RestoreDefaults();
+  EXPECT_EQ(r->journal, (Journal{"prompt Do you want to restore the default settings?", "unapplied"}));
+  EXPECT_TRUE(r->model.HasUnappliedChanges());
+  EXPECT_EQ(r->view.describedGKeys, kGKeyCount);
+  EXPECT_EQ(r->view.describedKeys, kPhysicalKeyCount);
+  const WorkingGuard held = r->state.LockWorking();
+  const ProfileBlock& block = *held.Working().block;
+  for (int g = 0; g < kGKeyCount; ++g) {
+    EXPECT_EQ(block.Record(GKeySlot(g, 0)).type, ActionKey) << "bank A's G" << g + 1 << " stays";
+    EXPECT_EQ(block.Record(GKeySlot(g, 1)).type, ActionDefault) << "bank B's G" << g + 1;
+  }
+  EXPECT_EQ(block.Record(0x1E).type, ActionDefault) << "the program key is a key like any other";
+  EXPECT_EQ(held.Working().texts[0x1E].text, u"calc.exe") << "texts stay until Apply";
+  EXPECT_EQ(held.Working().macros.size(), 1u);
+  EXPECT_EQ(r->files.files.at(Rig::File(0)), before) << "nothing reaches the file";
+}
+
+TEST(MainWindowModel, ProfileButtons) {
+  auto r = MakeRig();
+  r->model.SelectProfileButton(0);
+  EXPECT_TRUE(r->journal.empty()) << "the active profile's own button does nothing";
+
+  r->model.SelectProfileButton(2);
+  ASSERT_FALSE(r->journal.empty());
+  EXPECT_EQ(r->journal.back(), "check 2");
+  EXPECT_EQ(r->Active(), u"2");
+
+  r->journal.clear();
+  r->ui.editorOpen = true;
+  r->model.SelectProfileButton(1);
+  EXPECT_EQ(r->Active(), u"2") << "refused while the key editor is open";
+  EXPECT_EQ(std::count(r->journal.begin(), r->journal.end(), "check 1"), 0);
+}
+
+TEST(MainWindowModel, SessionLockClearsTheTableOnceAndTheUnlockSendsThePublishedOne) {
+  auto r = MakeRig();
+  r->model.SetUnappliedChanges(true);
+  r->journal.clear();
+  r->model.OnSessionChange(kSessionLock);
+  r->model.OnSessionChange(kSessionLock);
+  EXPECT_EQ(r->journal, (Journal{"clear table"}));
+  const std::vector<std::uint8_t> published = r->publisher.lastTable;
+  r->model.OnSessionChange(kSessionUnlock);
+  EXPECT_EQ(r->journal, (Journal{"clear table", "send"}));
+  EXPECT_EQ(r->publisher.lastTable, published);
+  EXPECT_TRUE(r->model.HasUnappliedChanges()) << "unapplied edits stay unapplied";
+}
+
+TEST(MainWindowModel, TimeChangeRestoresTheKeyboardAndApplies) {
+  auto r = MakeRig();
+  r->model.OnTimeChange();
+  EXPECT_EQ(r->journal, (Journal{"light and mode 1", "write", "send", "applied"}));
+}
+
+TEST(MainWindowModel, ExitRunsItsStepsInOrderOnce) {
+  auto r = MakeRig();
+  EXPECT_TRUE(r->model.Exit());
+  EXPECT_EQ(r->journal, (Journal{"hide", "close windows", "release mutex", "stop", "end player", "clear table",
+                                 "stop key events", "close key events", "remove tray", "applied", "mode 0",
+                                 "forget g-keys", "stop watches", "free profiles", "close driver"}));
+  EXPECT_TRUE(r->model.Exiting());
+  r->journal.clear();
+  EXPECT_FALSE(r->model.Exit());
+  EXPECT_TRUE(r->journal.empty());
+}
+
+}  // namespace
+}  // namespace zentaric
