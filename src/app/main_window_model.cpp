@@ -2,6 +2,7 @@
 
 #include "model/key_code.h"
 #include "model/key_tables.h"
+#include "profiles/profile_activation.h"
 
 namespace zentaric {
 
@@ -11,8 +12,10 @@ void MainWindowModel::SetUnappliedChanges(bool unapplied) {
 }
 
 bool MainWindowModel::Apply() {
+  if (Exiting()) return false;
   if (parts_.playback.IsMacroPlaying()) {
-    if (parts_.prompt.Show(kStopMacroQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return false;
+    const PromptAnswer stop = parts_.prompt.Show(kStopMacroQuestion, PromptButtons::YesNoDefaultNo);
+    if (stop != PromptAnswer::Yes || Exiting()) return false;
     parts_.playback.StopMacro();
   }
   {
@@ -25,7 +28,9 @@ bool MainWindowModel::Apply() {
 }
 
 void MainWindowModel::RestoreDefaults() {
-  if (parts_.prompt.Show(kRestoreDefaultsQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return;
+  if (Exiting()) return;
+  const PromptAnswer restore = parts_.prompt.Show(kRestoreDefaultsQuestion, PromptButtons::YesNoDefaultNo);
+  if (restore != PromptAnswer::Yes || Exiting()) return;
   {
     const WorkingGuard held = parts_.profiles.LockWorking();
     WorkingProfile& working = held.Working();
@@ -53,30 +58,30 @@ void MainWindowModel::SelectProfileButton(int profile) {
 }
 
 void MainWindowModel::OnSessionChange(std::uint32_t code) {
+  if (Exiting()) return;
   switch (session_.OnSessionChange(code)) {
     case SessionSuspension::Action::ClearKeyTable:
       parts_.keyboard.ClearKeyTable();
       break;
-    case SessionSuspension::Action::SendKeyTable: {
-      const SnapshotGuard held = parts_.profiles.LockSnapshot();
-      if (const auto records = held.Records()) parts_.publisher.SendKeyboardConfig(*records);
+    case SessionSuspension::Action::SendKeyTable:
+      SendPublishedKeyTable(parts_.profiles, parts_.publisher);
       break;
-    }
     case SessionSuspension::Action::None:
       break;
   }
 }
 
 void MainWindowModel::OnTimeChange() {
+  if (Exiting()) return;
   parts_.keyboard.RestoreKeyboardMode();
   Apply();
 }
 
 bool MainWindowModel::Exit() {
-  if (exiting_) return false;
-  exiting_ = true;
+  if (Exiting()) return false;
+  parts_.shutdown.Begin();
   parts_.view.Hide();
-  ShutdownSteps& steps = parts_.shutdown;
+  ShutdownSteps& steps = parts_.steps;
   steps.CloseSecondaryWindows();
   steps.ReleaseInstanceMutex();
   parts_.playback.StopMacro();

@@ -14,6 +14,7 @@
 #include "ports/key_table_publisher.h"
 #include "ports/macro_playback.h"
 #include "ports/prompt.h"
+#include "ports/shutdown_state.h"
 #include "profiles/profile_state.h"
 #include "profiles/profile_store.h"
 
@@ -31,7 +32,9 @@ struct MainWindowParts {
   Prompt& prompt;
   KeyTablePublisher& publisher;
   KeyboardSide& keyboard;
-  ShutdownSteps& shutdown;
+  ShutdownSteps& steps;
+  // Begun by Exit; from then on nothing here saves, publishes or sends.
+  ShutdownState& shutdown;
   MainWindowView& view;
 };
 
@@ -44,7 +47,9 @@ class MainWindowModel {
 
   // Saves the working profile to the active profile's file (when it has
   // one) and publishes it. A playing macro is stopped first, if the user
-  // says so; otherwise nothing happens and false is returned.
+  // says so; otherwise nothing happens and false is returned. Nothing
+  // happens either once Exit has begun, also when it began while the
+  // question was open.
   bool Apply();
   // After a Yes: every key and the live bank's G-keys back to their own
   // function, in the working profile only, until Apply.
@@ -59,12 +64,11 @@ class MainWindowModel {
 
   // The way out, in its order. Returns false when it had begun already.
   bool Exit();
-  bool Exiting() const { return exiting_; }
+  bool Exiting() const { return parts_.shutdown.Begun(); }
 
  private:
   MainWindowParts parts_;
   bool unapplied_ = false;
-  bool exiting_ = false;
   SessionSuspension session_;
 };
 

@@ -102,6 +102,9 @@ bool ParseProfileImage(std::span<const std::uint8_t> image, WorkingProfile& prof
 }
 
 bool WriteProfileFile(const std::filesystem::path& path, WorkingProfile& profile, FileStore& files) {
+  // No block means the profile was freed (shutdown) or never loaded: a
+  // default written here would replace the user's file with nothing of theirs.
+  if (!profile.block) return false;
   std::vector<std::uint8_t> image;
   try {
     image = SerializeProfile(profile);

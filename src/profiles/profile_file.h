@@ -42,7 +42,8 @@ ImageVerdict CheckProfileImage(std::span<const std::uint8_t> image);
 bool ParseProfileImage(std::span<const std::uint8_t> image, WorkingProfile& profile);
 
 // Writes the working profile. The image is complete before the file is
-// touched, and the old file is replaced only by a complete new one.
+// touched, and the old file is replaced only by a complete new one. A
+// profile without a block is refused and the file left as it is.
 bool WriteProfileFile(const std::filesystem::path& path, WorkingProfile& profile, FileStore& files);
 
 // 1 valid; 0 missing, shorter than 16448 bytes or a failed header check (the

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 static_assert(std::is_nothrow_move_assignable_v<WorkingProfile>);
 
 ProfileStore::ProfileStore(SettingsStore& settings, ProfileFolder& folder, FileStore& files, Prompt& prompt,
-                           ProfileState& state, KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui)
+                           ProfileState& state, KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui,
+                           const ShutdownState& shutdown)
     : settings_(settings),
       folder_(folder),
       files_(files),
@@ -24,7 +25,8 @@ ProfileStore::ProfileStore(SettingsStore& settings, ProfileFolder& folder, FileS
       state_(state),
       publisher_(publisher),
       playback_(playback),
-      ui_(ui) {}
+      ui_(ui),
+      shutdown_(shutdown) {}
 
 std::optional<fs::path> ProfileStore::GetProfileFolder() {
   const auto documents = folder_.DocumentsFolder();
@@ -51,6 +53,7 @@ ProfileNumber ProfileStore::GetActiveProfile() {
 }
 
 bool ProfileStore::SetActiveProfile(ProfileNumber n) {
+  if (shutdown_.Begun()) return false;
   return WriteIntSetting(settings_, kProfilesSection, kActiveProfileValue, n);
 }
 
@@ -60,6 +63,7 @@ void ProfileStore::LoadDefaultInMemory(const WorkingGuard& held) {
 }
 
 bool ProfileStore::LoadActiveProfile(bool quiet) {
+  if (shutdown_.Begun()) return false;
   const auto folder = GetProfileFolder();
 
   // The player reads the snapshot that is about to be replaced, so it stops
@@ -68,6 +72,7 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
   if (playback_.IsMacroPlaying()) {
     playback_.StopMacro();
     prompt_.Show(kMacroStoppedBySwitchMessage, PromptButtons::Ok);
+    if (shutdown_.Begun()) return false;
   }
 
   std::optional<fs::path> file;
@@ -76,6 +81,8 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
   if (activePath) {
     const fs::path& path = *activePath;
     const int verdict = ValidateProfileFile(path, files_, prompt_);
+    // Its notice on a damaged file is a nested message loop too.
+    if (shutdown_.Begun()) return false;
     if (verdict == kProfileValid) {
       file = path;
     } else if (verdict == kProfileMissingOrInvalid) {
@@ -102,6 +109,7 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
 bool ProfileStore::SaveActiveProfile() { return SaveActiveProfile(state_.LockWorking()); }
 
 bool ProfileStore::SaveActiveProfile(const WorkingGuard& held) {
+  if (shutdown_.Begun()) return false;
   const ProfileNumber active = GetActiveProfile();
   // The default profile lives in memory only, whatever may lie at $Profile0.
   if (active < 0) return false;
@@ -112,10 +120,12 @@ bool ProfileStore::SaveActiveProfile(const WorkingGuard& held) {
 }
 
 bool ProfileStore::ActivateWorkingProfile(const WorkingGuard& held) {
+  if (shutdown_.Begun()) return false;
   return zentaric::ActivateWorkingProfile(held, publisher_, allocationHook_);
 }
 
 ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
+  if (shutdown_.Begun()) return SwitchResult::Refused;
   if (n >= kUserProfileCount) n = 0;
   if (ui_.IsCompositeEditorOpen()) {
     prompt_.Show(kCloseEditorBeforeSwitchMessage, PromptButtons::Ok);
@@ -125,9 +135,10 @@ ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
   if (ui_.ProfileDialogHasUnappliedChanges() || ui_.MainWindowHasUnappliedChanges()) {
     // Apply saves and publishes the profile that is still active, so it
     // must run before the active number changes.
-    if (prompt_.Show(kSaveBeforeSwitchQuestion, PromptButtons::YesNoDefaultNo) == PromptAnswer::Yes) {
-      ui_.SendApplyCommand();
-    }
+    const PromptAnswer save = prompt_.Show(kSaveBeforeSwitchQuestion, PromptButtons::YesNoDefaultNo);
+    // Answered after Exit had begun: neither the save nor the switch.
+    if (shutdown_.Begun()) return SwitchResult::Refused;
+    if (save == PromptAnswer::Yes) ui_.SendApplyCommand();
     SetActiveProfile(n);
   } else {
     SetActiveProfile(n);
@@ -168,6 +179,7 @@ std::vector<std::u16string> ProfileStore::ProfileListPaths() {
 }
 
 bool ProfileStore::ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active) {
+  if (shutdown_.Begun()) return false;
   WriteProfileList(settings_, paths);
   SetActiveProfile(active);
   const bool published = LoadActiveProfile(false);
@@ -177,14 +189,15 @@ bool ProfileStore::ApplyProfileList(std::span<const std::u16string> paths, Profi
 
 ProfileStore::ExportResult ProfileStore::ExportProfile(FileChooser& chooser) {
   const auto path = chooser.ChooseProfileToSave();
-  if (!path) return ExportResult::Cancelled;
+  // A dialog answered after Exit had begun: the working profile is being freed.
+  if (!path || shutdown_.Begun()) return ExportResult::Cancelled;
   const WorkingGuard held = state_.LockWorking();
   return WriteProfileFile(*path, held.Working(), files_) ? ExportResult::Written : ExportResult::WriteFailed;
 }
 
 ProfileStore::ImportResult ProfileStore::ImportProfile(FileChooser& chooser) {
   const auto path = chooser.ChooseProfileToOpen();
-  if (!path) return ImportResult::Cancelled;
+  if (!path || shutdown_.Begun()) return ImportResult::Cancelled;
 
   // Read aside first: a file can pass its checks and still fail to read (it
   // is shorter than its header says, it went away, memory ran out), and the
@@ -194,6 +207,7 @@ ProfileStore::ImportResult ProfileStore::ImportProfile(FileChooser& chooser) {
     prompt_.Show(kImportFailedMessage, PromptButtons::Ok);
     return ImportResult::Rejected;
   }
+  if (shutdown_.Begun()) return ImportResult::Cancelled;
 
   bool published = false;
   {

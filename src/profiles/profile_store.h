@@ -17,6 +17,7 @@
 #include "ports/profile_ui.h"
 #include "ports/prompt.h"
 #include "ports/settings_store.h"
+#include "ports/shutdown_state.h"
 #include "profiles/profile_activation.h"
 #include "profiles/profile_menu.h"
 #include "profiles/profile_state.h"
@@ -33,11 +34,14 @@ inline constexpr std::u16string_view kSaveBeforeSwitchQuestion = u"Save this sce
 inline constexpr std::u16string_view kImportFailedMessage = u"File format error, import failed! ";
 
 // Runs on the user-interface thread; the action engine only reads the
-// snapshot, under the snapshot lock.
+// snapshot, under the snapshot lock. Once shutdown has begun it writes,
+// loads, exports, imports and publishes nothing: every operation below then
+// does nothing and answers as if it failed (or was refused or cancelled),
+// also when the shutdown began while it waited for the user's answer.
 class ProfileStore {
  public:
   ProfileStore(SettingsStore& settings, ProfileFolder& folder, FileStore& files, Prompt& prompt, ProfileState& state,
-               KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui);
+               KeyTablePublisher& publisher, MacroPlayback& playback, ProfileUi& ui, const ShutdownState& shutdown);
 
   // Documents\Zentaric_E, created when missing. nullopt when there is no
   // Documents folder or the profile folder cannot be made: then no profile
@@ -68,7 +72,7 @@ class ProfileStore {
   bool ActivateWorkingProfile(const WorkingGuard& held);
 
   enum class SwitchResult {
-    Refused,            // the composite editor is open: nothing changed
+    Refused,            // the composite editor is open, or the program is ending: nothing changed
     Switched,           // the profile is active and published
     SwitchedUnpublished,  // active, but memory ran out publishing it: no key acts
   };
@@ -123,6 +127,7 @@ class ProfileStore {
   KeyTablePublisher& publisher_;
   MacroPlayback& playback_;
   ProfileUi& ui_;
+  const ShutdownState& shutdown_;
   ActivationAllocationHook allocationHook_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,7 +68,8 @@ struct Rig : testing::ProfileStoreRig {
   JournalView view{journal};
   JournalKeyboard keyboard{journal};
   JournalShutdown steps{journal};
-  MainWindowModel model{MainWindowParts{state, store, playback, bank, prompt, publisher, keyboard, steps, view}};
+  MainWindowModel model{
+      MainWindowParts{state, store, playback, bank, prompt, publisher, keyboard, steps, shutdown, view}};
 
   Rig() {
     files.onReplace = [this] { journal.push_back("write"); };
@@ -194,6 +196,48 @@ TEST(MainWindowModel, TimeChangeRestoresTheKeyboardAndApplies) {
   auto r = MakeRig();
   r->model.OnTimeChange();
   EXPECT_EQ(r->journal, (Journal{"light and mode 1", "write", "send", "applied"}));
+}
+
+// Exit can arrive while a question of the main window is open: whatever the
+// user answers afterwards, nothing is saved, published or changed.
+TEST(MainWindowModel, QuestionsAnsweredAfterExitBeganChangeNothing) {
+  struct Case {
+    const char* name;
+    bool playing;
+    std::function<void(MainWindowModel&)> act;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"Apply's macro question", true, [](MainWindowModel& m) { EXPECT_FALSE(m.Apply()); },
+       "prompt the macro is playing on, really need to stop?? "},
+      {"the default restore", false, [](MainWindowModel& m) { m.RestoreDefaults(); },
+       "prompt Do you want to restore the default settings?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    const auto filesBefore = r->files.files;
+    r->playback.playing = c.playing;
+    r->prompt.answers.push_back(PromptAnswer::Yes);
+    r->prompt.whileOpen = [&] { r->shutdown.Begin(); };
+    c.act(r->model);
+    EXPECT_EQ(r->journal, (Journal{c.question}));
+    EXPECT_EQ(r->files.files, filesBefore);
+    EXPECT_TRUE(testing::IsMarkedProfile(r->state.LockWorking().Working()));
+    EXPECT_EQ(r->playback.Stops(), 0);
+  }
+}
+
+TEST(MainWindowModel, AfterExitNothingActsOnTheKeyboardOrTheProfile) {
+  auto r = MakeRig();
+  r->model.Exit();
+  r->journal.clear();
+  r->model.OnSessionChange(kSessionLock);
+  r->model.OnSessionChange(kSessionUnlock);
+  r->model.OnTimeChange();
+  EXPECT_FALSE(r->model.Apply());
+  r->model.SelectProfileButton(2);
+  EXPECT_TRUE(r->journal.empty()) << r->journal.front();
 }
 
 TEST(MainWindowModel, ExitRunsItsStepsInOrderOnce) {

@@ -324,6 +324,21 @@ TEST(ProfileFile, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(files.files[kPath], old);
 }
 
+// A working profile whose block was freed (the way out) or never loaded holds
+// nothing of the user's: writing it would put a default over their file.
+TEST(ProfileFile, AProfileWithoutItsBlockIsNeverWritten) {
+  MemoryFileStore files;
+  WorkingProfile rich = DefaultProfile();
+  rich.macros.push_back(Macro(1, u"m", {}));
+  files.files[kPath] = SerializeProfile(rich);
+  const auto old = files.files[kPath];
+  WorkingProfile freed;
+  freed.macros.push_back(Macro(2, u"left over", {}));
+  EXPECT_FALSE(WriteProfileFile(kPath, freed, files));
+  EXPECT_EQ(files.files[kPath], old);
+  EXPECT_EQ(freed.block, nullptr) << "nothing made up in its place";
+}
+
 TEST(ProfileFile, WriterKeepsTheKeyTableHeaderItWasGiven) {
   WorkingProfile p = DefaultProfile();
   p.block->bytes[32 + 12] = 0x5A;  // reserved: not the writer's to touch

@@ -411,6 +411,58 @@ TEST(ProfileStore, SwitchWithUnappliedChangesAsksFirst) {
   }
 }
 
+// Exit while the save question is open (the tray menu, "/Kill"): the
+// program is taken apart underneath, so whichever way the user answers,
+// neither the save nor the switch may follow.
+TEST(ProfileStore, ASwitchWhoseQuestionIsAnsweredAfterExitBeganDoesNothing) {
+  for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+    SCOPED_TRACE(answer == PromptAnswer::Yes ? "Yes" : "No");
+    auto r = MakeRig();
+    r->SetActive(u"0");
+    r->files.files[Rig::File(0)] = MarkedProfileImage();
+    ASSERT_TRUE(r->store.LoadActiveProfile(true));
+    const auto filesBefore = r->files.files;
+    r->journal.clear();
+    r->ui.mainWindowUnapplied = true;
+    r->prompt.answers = {answer};
+    r->prompt.whileOpen = [&] { r->shutdown.Begin(); };
+    r->ui.onApplyCommand = [&] { r->store.SaveActiveProfile(); };
+
+    EXPECT_EQ(r->store.SwitchProfile(1), ProfileStore::SwitchResult::Refused);
+    EXPECT_EQ(r->journal, (Journal{"prompt Save this scene mode setting?? "}));
+    EXPECT_EQ(r->Active(), u"0");
+    EXPECT_EQ(r->files.files, filesBefore);
+    EXPECT_TRUE(IsMarkedProfile(r->state.LockWorking().Working()));
+  }
+}
+
+TEST(ProfileStore, NothingIsWrittenLoadedOrPublishedOnceShutdownHasBegun) {
+  auto r = MakeRig();
+  r->SetActive(u"0");
+  r->files.files[Rig::File(0)] = Bytes(100, 0);  // damaged: a load would replace it
+  r->files.files[Rig::File(1)] = MarkedProfileImage();
+  {
+    const WorkingGuard held = r->state.LockWorking();
+    ASSERT_TRUE(ParseProfileImage(MarkedProfileImage(), held.Working()));
+  }
+  const auto filesBefore = r->files.files;
+  r->shutdown.Begin();
+
+  EXPECT_FALSE(r->store.LoadActiveProfile(false));
+  EXPECT_FALSE(r->store.SaveActiveProfile());
+  EXPECT_FALSE(r->store.ActivateWorkingProfile(r->state.LockWorking()));
+  EXPECT_FALSE(r->store.SetActiveProfile(1));
+  EXPECT_EQ(r->store.SwitchProfile(1), ProfileStore::SwitchResult::Refused);
+  const std::vector<std::u16string> rows = {u"a", u"b", u"c", u"d"};
+  EXPECT_FALSE(r->store.ApplyProfileList(rows, 3));
+
+  EXPECT_TRUE(r->journal.empty()) << r->journal.front();
+  EXPECT_EQ(r->files.files, filesBefore);
+  EXPECT_EQ(r->Active(), u"0");
+  EXPECT_TRUE(IsMarkedProfile(r->state.LockWorking().Working()));
+  EXPECT_EQ(r->publisher.sends, 0);
+}
+
 TEST(ProfileStore, SwitchChecksTheRowOfAnOpenProfileDialog) {
   for (bool dialogOpen : {true, false}) {
     SCOPED_TRACE(dialogOpen ? "dialog open" : "dialog closed");

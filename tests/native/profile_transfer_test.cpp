@@ -36,12 +36,16 @@ class FakeFileChooser : public FileChooser {
   explicit FakeFileChooser(Journal& journal) : journal_(journal) {}
   std::optional<fs::path> toOpen;
   std::optional<fs::path> toSave;
+  // Runs while the dialog is "open".
+  std::function<void()> whileOpen;
   std::optional<fs::path> ChooseProfileToOpen() override {
     journal_.push_back("open dialog");
+    if (whileOpen) whileOpen();
     return toOpen;
   }
   std::optional<fs::path> ChooseProfileToSave() override {
     journal_.push_back("save dialog");
+    if (whileOpen) whileOpen();
     return toSave;
   }
 
@@ -216,6 +220,26 @@ TEST(ProfileTransfer, CancelledDialogsDoNothing) {
   EXPECT_EQ(r->store.ImportProfile(chooser), ImportResult::Cancelled);
   EXPECT_EQ(r->journal, (Journal{"save dialog", "open dialog"}));
   EXPECT_EQ(reads, 0);
+  EXPECT_EQ(r->files.writes, 0);
+  EXPECT_EQ(r->files.files, filesBefore);
+  ExpectMarkedProfileStillInPlace(*r);
+}
+
+// Exit can arrive while a file dialog runs its own message loop: whatever the
+// dialog then answers, nothing is written or taken in.
+TEST(ProfileTransfer, DialogsAnsweredAfterExitBeganDoNothing) {
+  auto r = MarkedRig(u"0");
+  r->files.files[Rig::File(0)] = MarkedProfileImage();
+  r->files.files[kChosen] = ImportedImage();
+  const auto filesBefore = r->files.files;
+  FakeFileChooser chooser(r->journal);
+  chooser.toSave = kChosen;
+  chooser.toOpen = kChosen;
+  chooser.whileOpen = [&] { r->shutdown.Begin(); };
+
+  EXPECT_EQ(r->store.ExportProfile(chooser), ExportResult::Cancelled);
+  EXPECT_EQ(r->store.ImportProfile(chooser), ImportResult::Cancelled);
+  EXPECT_EQ(r->journal, (Journal{"save dialog", "open dialog"}));
   EXPECT_EQ(r->files.writes, 0);
   EXPECT_EQ(r->files.files, filesBefore);
   ExpectMarkedProfileStillInPlace(*r);

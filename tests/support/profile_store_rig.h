@@ -95,7 +95,8 @@ struct ProfileStoreRig {
   JournalPublisher publisher{journal};
   FakeMacroPlayback playback;
   RecordingProfileUi ui{journal};
-  ProfileStore store{settings, folder, files, prompt, state, publisher, playback, ui};
+  ShutdownState shutdown;
+  ProfileStore store{settings, folder, files, prompt, state, publisher, playback, ui, shutdown};
 
   ProfileStoreRig() {
     settings.journal = &journal;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@ class RecordingPrompt : public Prompt {
   std::vector<std::u16string> shown;
   std::vector<PromptButtons> buttonsShown;  // in step with shown
   std::deque<PromptAnswer> answers;  // for Yes/No questions; No when empty
+  // Runs while the box is "open": what else happens before the user answers.
+  std::function<void()> whileOpen;
 
   PromptAnswer Show(std::u16string_view text, PromptButtons buttons) override {
     shown.emplace_back(text);
     buttonsShown.push_back(buttons);
+    if (whileOpen) whileOpen();
     if (buttons != PromptButtons::YesNoDefaultNo) return PromptAnswer::Ok;
     if (answers.empty()) return PromptAnswer::No;
     const PromptAnswer a = answers.front();

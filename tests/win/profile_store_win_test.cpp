@@ -153,7 +153,8 @@ struct WinStoreRig {
   testing::FakeMacroPlayback playback;
   std::vector<std::string> journal;
   testing::RecordingProfileUi ui{journal};
-  ProfileStore store{settings, folder, files, prompt, state, publisher, playback, ui};
+  ShutdownState shutdown;
+  ProfileStore store{settings, folder, files, prompt, state, publisher, playback, ui, shutdown};
 };
 
 TEST(WinRegistrySettings, SectionKeyBelowTheCompanyAndApplication) {

@@ -117,7 +117,7 @@ bool CLumbra_QR7Dlg::StartUp() {
   // 10-13: the profile.
   store_ = &core_.MakeProfileStore(*this);
   model_.emplace(MainWindowParts{core_.profiles, *store_, *core_.player, core_.bank, core_.prompt, *core_.driver,
-                                 core_, *this, *this});
+                                 core_, *this, core_.shutdown, *this});
   store_->LoadActiveProfile(true);
   MarkActiveProfileButton();
   SetUnappliedChanges(false);

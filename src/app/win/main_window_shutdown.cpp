@@ -10,11 +10,11 @@
 namespace zentaric {
 
 void CLumbra_QR7Dlg::Exit() {
-  if (!model_ || model_->Exiting()) return;
-  // From here the engine's threads no longer reach the window.
-  core_.link.BeginShutdown();
+  if (!model_) return;
+  // A picture that goes missing from here on is no reason to come back.
   SetSkinFailureHandler(nullptr);
-  model_->Exit();
+  // From here the engine's threads no longer reach the window.
+  if (!model_->Exit()) return;
   ReleaseSkinBitmaps();
   End(IDCANCEL);
 }

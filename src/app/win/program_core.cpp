@@ -49,7 +49,7 @@ void ProgramCore::StartKeyboardSide() {
 }
 
 ProfileStore& ProgramCore::MakeProfileStore(ProfileUi& ui) {
-  store.emplace(settings, folder, files, prompt, profiles, *driver, *player, ui);
+  store.emplace(settings, folder, files, prompt, profiles, *driver, *player, ui, shutdown);
   return *store;
 }
 

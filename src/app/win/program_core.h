@@ -82,6 +82,8 @@ class ProgramCore final : public KeyboardSide {
   void RestoreKeyboardMode() override;
   void SendStandaloneMode() override;
 
+  // The one record of whether Exit has begun, for every part that must stop acting.
+  ShutdownState shutdown;
   WinWaits waits;
   WinFaultReport faults;
   WinPrompt prompt;
@@ -92,7 +94,7 @@ class ProgramCore final : public KeyboardSide {
   ProfileState profiles;
   MacroBank bank;
   KeyDownFlags keyDown;
-  WindowLink link;
+  WindowLink link{shutdown};
   EngineWindowView engineView{link};
   TrayView trayView{link};
   DriverView driverView;

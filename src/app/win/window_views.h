@@ -13,19 +13,20 @@
 #include "device/attach_watch.h"
 #include "device/driver_check.h"
 #include "ports/engine_ui.h"
+#include "ports/shutdown_state.h"
 #include "ports/tray_status.h"
 
 namespace zentaric {
 
-// The main window's handle as the threads know it, and whether the program
-// is on its way out (from then on the views do nothing).
+// The main window's handle as the threads know it; once the program is on
+// its way out the views do nothing.
 class WindowLink {
  public:
+  explicit WindowLink(const ShutdownState& shutdown) : shutdown_(shutdown) {}
   void Attach(HWND window) { window_.store(window); }
-  void BeginShutdown() { shuttingDown_.store(true); }
-  bool ShuttingDown() const { return shuttingDown_.load(); }
+  bool ShuttingDown() const { return shutdown_.Begun(); }
   // nullptr once shutting down.
-  HWND Window() const { return shuttingDown_.load() ? nullptr : window_.load(); }
+  HWND Window() const { return ShuttingDown() ? nullptr : window_.load(); }
 
   std::atomic<bool> ready{false};          // MainWindowReady
   std::atomic<std::int32_t> keyboardCount{0};  // DriverKeyboardCount
@@ -33,8 +34,8 @@ class WindowLink {
   std::atomic<int> editorButton{0};
 
  private:
+  const ShutdownState& shutdown_;
   std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> shuttingDown_{false};
 };
 
 // The HID callback thread's view: the macro-light toggle.
