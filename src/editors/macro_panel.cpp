@@ -90,6 +90,9 @@ MacroPanelUpdate MacroPanel::AddMacro() {
 MacroPanelUpdate MacroPanel::DeleteMacro() {
   MacroPanelUpdate update;
   if (!current_ || !ConfirmMacroDelete(state_, prompt_, *macros_[*current_])) return Finish(std::move(update));
+  // The question runs a message loop, in which the editor can be closed
+  // (the way out tears the panel down): then there is nothing to delete.
+  if (!current_ || *current_ >= MacroCount()) return Finish(std::move(update));
   const int gone = *current_;
   macros_.erase(macros_.begin() + gone);
   update.entries = EntryChange::Removed;
@@ -133,6 +136,8 @@ MacroPanelUpdate MacroPanel::DeleteAction() { return FromActions(actions_.Delete
 MacroPanelUpdate MacroPanel::ClearActions() {
   if (actions_.Count() == 0) return Finish({});
   if (prompt_.Show(kClearActionsQuestion, PromptButtons::YesNoDefaultNo) != PromptAnswer::Yes) return Finish({});
+  // Torn down while the question was open: the rows are gone already.
+  if (!current_) return Finish({});
   return FromActions(actions_.Clear());
 }
 

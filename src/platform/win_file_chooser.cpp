@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/win_nested_loop.h"
 #include "platform/win_text.h"
 #include "profiles/profile_file_filter.h"
 
@@ -56,7 +57,13 @@ std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const s
     // FALSE both when the user cancels and when the dialog fails (a path too
     // long for the buffer, no memory): either way nothing was chosen.
     const FileDialogFn show = FileDialog(purpose);
-    if (!show || !show(&dialog)) return std::nullopt;
+    if (!show) return std::nullopt;
+    bool chosen = false;
+    {
+      const NestedLoop loop;
+      chosen = show(&dialog) != FALSE;
+    }
+    if (!chosen) return std::nullopt;
     if (const auto end = file.find(L'\0'); end != std::wstring::npos) file.resize(end);
     if (file.empty()) return std::nullopt;
     return std::filesystem::path(file);

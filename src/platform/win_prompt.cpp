@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/win_nested_loop.h"
 #include "platform/win_text.h"
 
 namespace zentaric {
@@ -29,6 +30,7 @@ PromptAnswer WinPrompt::Show(std::u16string_view text, PromptButtons buttons) {
       break;
   }
   const std::wstring wide = Wide(text);
+  const NestedLoop loop;
   const int answer = ::MessageBoxW(owner, wide.c_str(), kCaption, style);
   if (answer == IDYES) return PromptAnswer::Yes;
   if (answer == IDNO) return PromptAnswer::No;

@@ -5,6 +5,7 @@
 // to the window and the core. Nothing that still runs afterwards touches
 // freed profiles or the window.
 #include "app/win/main_window.h"
+#include "platform/win_nested_loop.h"
 #include "skin/win/skin_failure.h"
 
 namespace zentaric {
@@ -16,10 +17,21 @@ void CLumbra_QR7Dlg::Exit() {
   // From here the engine's threads no longer reach the window.
   if (!model_->Exit()) return;
   ReleaseSkinBitmaps();
+  if (NestedLoop::Active()) {
+    // Exit came inside a question or a file dialog of ours. Returning would
+    // hand the user's answer to code below us that works on what was just
+    // taken apart; the process ends here instead, as it does after the
+    // window's own loop, and the box goes with it.
+    ::InvalidateRect(nullptr, nullptr, TRUE);
+    ::ExitProcess(0);
+  }
   End(IDCANCEL);
 }
 
 void CLumbra_QR7Dlg::CloseSecondaryWindows() {
+  // A menu of ours open at this moment (the tray's, the button menu) would
+  // otherwise still offer its commands to a program on its way out.
+  ::EndMenu();
   if (about_) about_->Destroy();
   if (profileDialog_) profileDialog_->CloseIfOpen();
   if (editor_) editor_->CancelIfOpen();

@@ -229,6 +229,30 @@ TEST_F(MacroPanelTest, DeletingAMacroAKeyPlaysAsksFirst) {
   EXPECT_EQ(prompt.shown.size(), 2u);
 }
 
+// The questions run a message loop of their own, and the way out closes the
+// editor (tearing the panel down) inside it; the answer that comes back
+// afterwards finds nothing left to act on.
+TEST_F(MacroPanelTest, AnAnswerAfterThePanelWasTornDownActsOnNothing) {
+  ThreeMacros();
+  SetRecord(0x1E, {ActionMacro, 1, 2});
+  const auto before = WorkingBytes();
+  panel.SetUp();
+  panel.SelectMacro(1);
+  prompt.whileOpen = [this] { panel.TearDown(); };
+  prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+  MacroPanelUpdate update = panel.DeleteMacro();
+  EXPECT_EQ(update.entries, EntryChange::None);
+  EXPECT_FALSE(update.changed);
+  EXPECT_EQ(panel.MacroCount(), 0);
+
+  panel.SetUp();
+  panel.SelectMacro(0);
+  update = panel.ClearActions();
+  EXPECT_FALSE(update.changed);
+  EXPECT_EQ(prompt.shown.size(), 2u);
+  EXPECT_EQ(WorkingBytes(), before);
+}
+
 TEST_F(MacroPanelTest, DeleteWithNoMacroCurrentDoesNothing) {
   ThreeMacros();
   panel.SetUp();
