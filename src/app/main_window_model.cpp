@@ -1,5 +1,7 @@
 #include "app/main_window_model.h"
 
+#include <utility>
+
 #include "model/key_code.h"
 #include "model/key_tables.h"
 #include "profiles/profile_activation.h"
@@ -64,6 +66,9 @@ void MainWindowModel::OnSessionChange(std::uint32_t code) {
       parts_.keyboard.ClearKeyTable();
       break;
     case SessionSuspension::Action::SendKeyTable:
+      // The Apply publishes, and so sends, the table itself; one the user
+      // declined (a macro plays) still leaves the published table sent.
+      if (std::exchange(applyOnReturn_, false) && Apply()) break;
       SendPublishedKeyTable(parts_.profiles, parts_.publisher);
       break;
     case SessionSuspension::Action::None:
@@ -74,6 +79,10 @@ void MainWindowModel::OnSessionChange(std::uint32_t code) {
 void MainWindowModel::OnTimeChange() {
   if (Exiting()) return;
   parts_.keyboard.RestoreKeyboardMode();
+  if (session_.Suspended()) {
+    applyOnReturn_ = true;
+    return;
+  }
   Apply();
 }
 

@@ -59,7 +59,10 @@ class MainWindowModel {
   void SelectProfileButton(int profile);
   // A session change notification's code.
   void OnSessionChange(std::uint32_t code);
-  // The system's clock was changed.
+  // The system's clock was changed: the keyboard's mode again, and Apply;
+  // while the session is locked (or its console gone) the Apply waits for
+  // the user's return, since it would put the key table back under the
+  // lock screen.
   void OnTimeChange();
 
   // The way out, in its order. Returns false when it had begun already.
@@ -70,6 +73,8 @@ class MainWindowModel {
   MainWindowParts parts_;
   bool unapplied_ = false;
   SessionSuspension session_;
+  // A time change came while the session was away: Apply at the return.
+  bool applyOnReturn_ = false;
 };
 
 }  // namespace zentaric

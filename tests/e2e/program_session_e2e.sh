@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A locked session gets every key unchanged (the driver's table is cleared
 # once; a second lock changes nothing) and unlocking sends the table again.
+# A time change under the lock (a resume from sleep) leaves the keys plain
+# until the unlock, which then applies.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
@@ -34,5 +36,18 @@ session 1  # console connected: not the reason of the suspension
 q_arrives_as 0x51 || e2e_fail "a console connect sent the table during a lock"
 session 8  # unlocked
 q_arrives_as 0x42 || e2e_fail "Q is not B again after the unlock"
+
+session 7
+q_arrives_as 0x51 || e2e_fail "Q is still B while locked a second time"
+# The time change sends the light state again: once kbsim has it, the
+# window has handled the message.
+lights() { grep -c ' StatusWrite .* payload=0502 ' "$KBSIM_SERVE_OUT" || true; }
+lights_before=$(lights)
+win post 0x1E 0 0  # WM_TIMECHANGE
+_light_again() { (($(lights) > lights_before)); }
+e2e_wait_until 20 _light_again || e2e_fail "the time change did not reach the keyboard"
+q_arrives_as 0x51 || e2e_fail "a time change under the lock put the table back"
+session 8
+q_arrives_as 0x42 || e2e_fail "Q is not B again after the unlock that followed the time change"
 
 program_kill

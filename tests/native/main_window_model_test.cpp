@@ -198,6 +198,46 @@ TEST(MainWindowModel, TimeChangeRestoresTheKeyboardAndApplies) {
   EXPECT_EQ(r->journal, (Journal{"light and mode 1", "write", "send", "applied"}));
 }
 
+TEST(MainWindowModel, ATimeChangeWhileTheSessionIsAwayAppliesAtTheReturn) {
+  struct Case {
+    const char* name;
+    std::uint32_t away;
+    std::uint32_t back;
+    bool playing;
+    PromptAnswer answer;
+    Journal atReturn;
+  };
+  const std::string question = "prompt the macro is playing on, really need to stop?? ";
+  const Case cases[] = {
+      {"locked", kSessionLock, kSessionUnlock, false, PromptAnswer::No, {"write", "send", "applied"}},
+      {"console gone", kSessionConsoleDisconnect, kSessionConsoleConnect, false, PromptAnswer::No,
+       {"write", "send", "applied"}},
+      {"a macro plays, stopped", kSessionLock, kSessionUnlock, true, PromptAnswer::Yes,
+       {question, "stop", "write", "send", "applied"}},
+      // Declined: nothing applied, but the table the lock took away comes back.
+      {"a macro plays, kept", kSessionLock, kSessionUnlock, true, PromptAnswer::No, {question, "send"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRig();
+    r->model.OnSessionChange(c.away);
+    r->model.OnTimeChange();
+    r->model.OnTimeChange();
+    EXPECT_EQ(r->journal, (Journal{"clear table", "light and mode 1", "light and mode 1"}))
+        << "nothing reaches the filter under the lock screen";
+    r->journal.clear();
+    r->playback.playing = c.playing;
+    r->prompt.answers.push_back(c.answer);
+    r->model.OnSessionChange(c.back);
+    EXPECT_EQ(r->journal, c.atReturn);
+    r->journal.clear();
+    r->playback.playing = false;
+    r->model.OnSessionChange(kSessionLock);
+    r->model.OnSessionChange(kSessionUnlock);
+    EXPECT_EQ(r->journal, (Journal{"clear table", "send"})) << "applied once, not at every return";
+  }
+}
+
 // Exit can arrive while a question of the main window is open: whatever the
 // user answers afterwards, nothing is saved, published or changed.
 TEST(MainWindowModel, QuestionsAnsweredAfterExitBeganChangeNothing) {
