@@ -39,11 +39,11 @@ q_arrives_as 0x42 || e2e_fail "Q is not B again after the unlock"
 
 session 7
 q_arrives_as 0x51 || e2e_fail "Q is still B while locked a second time"
-# The time change sends the light state again: once kbsim has it, the
-# window has handled the message.
+# Sent, as the system sends it: once the send returns, the window has
+# handled it, Apply included; the light state it sends again shows that.
 lights() { grep -c ' StatusWrite .* payload=0502 ' "$KBSIM_SERVE_OUT" || true; }
 lights_before=$(lights)
-win post 0x1E 0 0  # WM_TIMECHANGE
+win send 0x1E 0 0  # WM_TIMECHANGE
 _light_again() { (($(lights) > lights_before)); }
 e2e_wait_until 20 _light_again || e2e_fail "the time change did not reach the keyboard"
 q_arrives_as 0x51 || e2e_fail "a time change under the lock put the table back"
