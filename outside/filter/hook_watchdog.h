@@ -30,8 +30,14 @@ class HookWatchdog {
  public:
   void OnHookCall(std::uint32_t nowMs) { lastHookCall_ = nowMs; }
 
-  void OnRawKeystroke(std::uint32_t nowMs) {
-    if (!lastHookCall_ || nowMs - *lastHookCall_ > kHookGraceMs) ++unseen_;
+  // atMs: when the keystroke happened. The host program hands on what it
+  // read, stamped with the keystroke's own time, which can lie a little
+  // before the hook call it caused: a keystroke no later than the last hook
+  // call was seen.
+  void OnRawKeystroke(std::uint32_t atMs) {
+    if (!lastHookCall_ || static_cast<std::int32_t>(atMs - *lastHookCall_) > static_cast<std::int32_t>(kHookGraceMs)) {
+      ++unseen_;
+    }
   }
 
   // On each timer tick: true when the hook should be put back.

@@ -28,9 +28,16 @@ using FilterControlFn = int(ZENTARIC_OUTSIDE_CALL*)(std::uint32_t code, const vo
 // something to find. 1 when a hook was removed.
 using FilterDropHookForTestFn = int(ZENTARIC_OUTSIDE_CALL*)();
 
+// The host reads the process's raw keyboard input itself (a process has one
+// reader), which takes it from the filter's watchdog: the host hands each
+// keystroke on, with its time (a tick count in ms). Optional: a filter
+// without it goes by its other signs.
+using FilterRawKeystrokeFn = void(ZENTARIC_OUTSIDE_CALL*)(std::uint32_t atMs);
+
 inline constexpr std::string_view kLibrary = "KbFilter.dll";
 inline constexpr const char* kOpenExport = "FilterOpen";
 inline constexpr const char* kControlExport = "FilterControl";
 inline constexpr const char* kDropHookForTestExport = "FilterDropHookForTest";
+inline constexpr const char* kRawKeystrokeExport = "FilterRawKeystroke";
 
 }  // namespace zentaric::kbfilter

@@ -16,8 +16,15 @@ bool UserModeFilterTransport::Open() {
       reinterpret_cast<kbfilter::FilterControlFn>(loader_.Resolve(library, kbfilter::kControlExport));
   if (!open || !control) return false;
   if (open() != 1) return false;
+  rawKeystroke_.store(reinterpret_cast<kbfilter::FilterRawKeystrokeFn>(
+                          loader_.Resolve(library, kbfilter::kRawKeystrokeExport)),
+                      std::memory_order_release);
   control_.store(control, std::memory_order_release);
   return true;
+}
+
+void UserModeFilterTransport::NoteRawKeystroke(std::uint32_t atMs) {
+  if (const auto note = rawKeystroke_.load(std::memory_order_acquire)) note(atMs);
 }
 
 void UserModeFilterTransport::Close() {

@@ -27,12 +27,16 @@ class UserModeFilterTransport final : public DriverTransport {
   // False before a successful Open and for buffers too long for one request.
   bool Control(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                std::uint32_t& bytesReturned) override;
+  // A keystroke of the program's raw keyboard input, for the filter's
+  // watchdog; nothing before Open or with a filter that does not take it.
+  void NoteRawKeystroke(std::uint32_t atMs);
 
  private:
   LibraryLoader& loader_;
   std::mutex openMutex_;
   // Control runs on several threads, some of them racing the first Open.
   std::atomic<kbfilter::FilterControlFn> control_{nullptr};
+  std::atomic<kbfilter::FilterRawKeystrokeFn> rawKeystroke_{nullptr};
 };
 
 }  // namespace zentaric

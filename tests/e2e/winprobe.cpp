@@ -18,6 +18,8 @@
 //   winprobe controls                that dialog's controls: id, class, text
 //   winprobe set-text ID TEXT        sets the text of control ID of that dialog (a file name, say)
 //   winprobe windows                 the program's visible top-level windows: hwnd, class, title
+//   winprobe filter-drop-hook        takes the user-mode filter's keyboard hook away in the program's
+//                                    process, behind its watchdog's back (exit 1 when there was none)
 //   winprobe editor                  the key editor: hwnd, visible, rect (screen), title; exit 1 when closed
 //   winprobe editor-item ID          its control ID as `item` shows one, and for a drop-down its entry
 //                                    count and selection; then a line "selected=" with the chosen
@@ -52,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/filter/hook_window.h"
 #include "top_windows.h"
 
 namespace {
@@ -483,6 +486,19 @@ int wmain(int argc, wchar_t** argv) {
                 ::IsWindowVisible(main) ? 1 : 0, (ex & WS_EX_TOOLWINDOW) ? 1 : 0, (ex & WS_EX_APPWINDOW) ? 1 : 0,
                 Utf8(TextOf(main)).c_str());
     return 0;
+  }
+  if (verb == "filter-drop-hook") {
+    // The user-mode filter's hook in the program's process, taken away as
+    // the system takes a hook it finds too slow.
+    const DWORD pid = ProcessOf(main);
+    for (HWND w = nullptr; (w = ::FindWindowExW(HWND_MESSAGE, w, zentaric::filter::kHookWindowClass, nullptr));) {
+      if (ProcessOf(w) != pid) continue;
+      DWORD_PTR removed = 0;
+      if (!::SendMessageTimeoutW(w, zentaric::filter::kDropHookMessage, 0, 0, SMTO_NORMAL, 10000, &removed)) return 1;
+      std::printf("removed=%llu\n", static_cast<unsigned long long>(removed));
+      return removed ? 0 : 1;
+    }
+    return 1;
   }
   if (verb == "command" && args.size() == 2) {
     const int id = static_cast<int>(Number(args[1].c_str()));

@@ -68,6 +68,10 @@ __declspec(dllexport) int ZENTARIC_OUTSIDE_CALL FilterControl(std::uint32_t code
   return result.accepted ? 1 : 0;
 }
 
+__declspec(dllexport) void ZENTARIC_OUTSIDE_CALL FilterRawKeystroke(std::uint32_t atMs) {
+  zentaric::filter::KeyHook::Instance().NoteRawKeystroke(atMs);
+}
+
 __declspec(dllexport) int ZENTARIC_OUTSIDE_CALL FilterDropHookForTest() {
   return zentaric::filter::KeyHook::Instance().DropForTest() ? 1 : 0;
 }
@@ -77,3 +81,4 @@ __declspec(dllexport) int ZENTARIC_OUTSIDE_CALL FilterDropHookForTest() {
 static_assert(std::is_same_v<decltype(&FilterOpen), zentaric::kbfilter::FilterOpenFn>);
 static_assert(std::is_same_v<decltype(&FilterControl), zentaric::kbfilter::FilterControlFn>);
 static_assert(std::is_same_v<decltype(&FilterDropHookForTest), zentaric::kbfilter::FilterDropHookForTestFn>);
+static_assert(std::is_same_v<decltype(&FilterRawKeystroke), zentaric::kbfilter::FilterRawKeystrokeFn>);

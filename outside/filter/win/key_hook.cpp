@@ -3,16 +3,16 @@
 #include <system_error>
 #include <thread>
 
+#include "outside/filter/hook_window.h"
 #include "outside/filter/key_filter.h"
 
 namespace zentaric::filter {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"ZentaricKbFilterHook";
+constexpr const wchar_t* kWindowClass = kHookWindowClass;
 constexpr UINT_PTR kWatchdogTimer = 1;
-constexpr UINT kFreeRetiredMessage = WM_APP + 1;
-constexpr UINT kDropHookMessage = WM_APP + 2;
+static_assert(kFreeRetiredMessage == WM_APP + 1, "the window's messages are its own");
 constexpr UINT kDropHookTimeoutMs = 5000;
 
 HMODULE ThisModule() {
@@ -38,7 +38,8 @@ void Inject(const KeyInjection& key) {
 
 // The host program may read raw keyboard input itself: a process has one
 // raw-input target per device type, and taking it over would cut the host
-// off. Then the watchdog goes by stalls alone.
+// off. Then the host hands its keystrokes on (NoteRawKeystroke); one that
+// registers after us takes the registration, and hands them on too.
 bool HostReadsRawKeyboard() {
   UINT count = 0;
   ::GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE));
@@ -85,6 +86,10 @@ void KeyHook::Publish(std::unique_ptr<InstalledTable> table) {
     current_ = std::move(table);
   }
   if (HWND window = window_.load()) ::PostMessageW(window, kFreeRetiredMessage, 0, 0);
+}
+
+void KeyHook::NoteRawKeystroke(std::uint32_t atMs) {
+  if (HWND window = window_.load()) ::PostMessageW(window, kRawKeystrokeMessage, atMs, 0);
 }
 
 bool KeyHook::DropForTest() {
@@ -198,6 +203,9 @@ LRESULT CALLBACK KeyHook::WindowProc(HWND window, UINT message, WPARAM wParam, L
       }
       break;  // the system cleans up after WM_INPUT in DefWindowProc
     }
+    case kRawKeystrokeMessage:
+      self.watchdog_.OnRawKeystroke(static_cast<std::uint32_t>(wParam));
+      return 0;
     case kFreeRetiredMessage:
       self.FreeRetired();
       return 0;

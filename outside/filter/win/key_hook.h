@@ -34,6 +34,11 @@ class KeyHook {
   // thread, where no keystroke can still be using it.
   void Publish(std::unique_ptr<InstalledTable> table);
 
+  // A keystroke the host program heard through its raw keyboard input, which
+  // takes the process's one raw-input registration from our watchdog: the
+  // watchdog counts it as its own. Never waits for the hook's thread.
+  void NoteRawKeystroke(std::uint32_t atMs);
+
   // Tests only: unhooks without telling the watchdog. True when a hook was
   // removed.
   bool DropForTest();

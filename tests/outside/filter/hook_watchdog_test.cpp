@@ -48,6 +48,8 @@ TEST(HookWatchdog, PutsTheHookBackWhenItMissedKeysOrTheThreadStood) {
       {"a key went by unseen", "installed@0 timer@1000 raw@1500 timer@2000 timer@3000", ".R."},
       {"the hook stopped in mid-typing", "installed@0 hook@100 raw@100 raw@700 timer@1000", "R"},
       {"a key right after installing", "installed@0 raw@300 timer@1000", "."},
+      // The host's keystroke carries its own time, a tick before the hook's.
+      {"stamped before the hook call it caused", "installed@0 hook@1500 raw@1499 timer@2000", "."},
       {"a new hook that also misses keys", "installed@0 raw@800 timer@1000 raw@1600 timer@2000", "RR"},
       {"timer late past the hook time-out", "installed@0 timer@1000 timer@2300 timer@3300", ".R."},
       {"timer a little late", "installed@0 timer@1000 timer@2200", ".."},
