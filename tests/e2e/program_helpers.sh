@@ -5,7 +5,7 @@
 #   program_reset                   no profile folder, no settings of the program
 #   profile_from_json JSON [N]      $ProfileN (default 1) written by zpf from JSON text
 #   program_start [ARGS...]         start Zentaric.exe (kbsim must serve), wait for its window;
-#                                   sets PROGRAM_PID
+#                                   sets PROGRAM_PID and PROGRAM_OUT (its output file)
 #   program_shown [ARGS...]         kbsim served, program_start, and its window shown
 #   program_gone [SECS]             wait until PROGRAM_PID has ended
 #   program_kill                    "Zentaric.exe /Kill", then wait until it has ended
@@ -57,6 +57,7 @@ profile_from_json() {
 program_start() {
   e2e_start Zentaric.exe "$@"
   PROGRAM_PID=$E2E_LAST_PID
+  PROGRAM_OUT=$E2E_LAST_OUT
   run winprobe.exe wait-main 60
   ((rc == 0)) || e2e_fail "Zentaric.exe showed no main window"
 }

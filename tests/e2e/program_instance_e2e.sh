@@ -16,7 +16,10 @@ run Zentaric.exe /Kill
 run winprobe.exe main
 ((rc == 1)) || e2e_fail "/Kill with nothing running left a window: $(cat "$out")"
 
-program_start /Start
+# The hot-key listener tells what it hears and decides, for a failure below.
+ZENTARIC_TRACE_HOT_KEY=1 ZENTARIC_WINEDEBUG=-all,warn+seh program_start /Start
+zentaric_out=$PROGRAM_OUT
+listener_saw() { grep -a 'hot key:' "$zentaric_out" | sed 's/.*hot key: //; s/\\n"$//' | tail -n 12; }
 expect_status 'mode: software-controlled' "start-up"
 expect_status 'light: 05 02' "start-up"
 [[ $(main_field visible) == 0 ]] || e2e_fail "/Start showed the window"
@@ -67,14 +70,19 @@ sleep 1
 # Ctrl+Backspace toggles, once per press, from whichever window has the keys.
 KEYLOG=$E2E_WORK/keylog.log
 e2e_keylog_start "$KEYLOG" >/dev/null
-# A press as long as a person's: the thread looks every 16 ms.
+_listening() { grep -aq 'hot key: raw keyboard input registered' "$zentaric_out"; }
+e2e_wait_until 30 _listening || e2e_fail "the hot-key listener never read raw keyboard input: $(listener_saw)"
+# A press as long as a person's.
 xdotool keydown 37 keydown 22 && sleep 0.15 && xdotool keyup 22 keyup 37  # Ctrl, Backspace
-e2e_wait_until 20 _hidden || e2e_fail "Ctrl+Backspace did not hide the window"
+e2e_wait_until 20 _hidden || e2e_fail "Ctrl+Backspace did not hide the window; the listener saw:
+$(listener_saw)"
 xdotool keydown 37 keydown 22
-e2e_wait_until 20 _shown || e2e_fail "Ctrl+Backspace did not show the window"
-sleep 0.5  # held: many polls of the hot-key thread
+e2e_wait_until 20 _shown || e2e_fail "Ctrl+Backspace did not show the window; the listener saw:
+$(listener_saw)"
+sleep 0.5  # held: auto-repeats, if the X server makes them
 xdotool keyup 22 keyup 37
-[[ $(main_field visible) == 1 ]] || e2e_fail "holding Ctrl+Backspace toggled more than once"
+[[ $(main_field visible) == 1 ]] || e2e_fail "holding Ctrl+Backspace toggled more than once; the listener saw:
+$(listener_saw)"
 
 # "/kill" in any case ends it; the keyboard is stand-alone again.
 run Zentaric.exe /kill

@@ -233,6 +233,9 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
     case kReleaseFacesMessage:
       ReleaseFaces();
       return 0;
+    case kToggleWindowMessage:
+      ToggleWindow();
+      return 0;
     case WM_DEVICECHANGE:
       core_.DevicesChanged();
       return std::nullopt;
@@ -271,19 +274,15 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
 
 void CLumbra_QR7Dlg::RunHotKeyThread(std::stop_token stop) {
   if (!core_.waits.SleepFor(kHotKeyFirstWait, stop)) return;
+  // Posted, never done here: showing or hiding a window of another thread
+  // waits for that thread, and at Exit the window's thread waits for this
+  // one to end.
   const auto toggleWindow = [this] {
-    HWND window = core_.link.Window();
-    if (!window) return;
-    if (::IsWindowVisible(window)) {
-      ::ShowWindow(window, SW_HIDE);
-    } else {
-      mayShow_.store(true);
-      ::ShowWindow(window, SW_SHOW);
-      ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    }
+    if (HWND window = core_.link.Window()) ::PostMessageW(window, kToggleWindowMessage, 0, 0);
   };
-  if (ListenForHotKey(stop, toggleWindow) || stop.stop_requested()) return;
+  const auto keystroke = [this](std::uint32_t atMs) { core_.RawKeystroke(atMs); };
+  if (ListenForHotKey(stop, toggleWindow, keystroke) || stop.stop_requested()) return;
+  TraceHotKey("no raw input: polling");
 
   // No raw input to be had: the keys are looked at every 16 ms instead.
   HotKeyToggle toggle;
@@ -293,6 +292,19 @@ void CLumbra_QR7Dlg::RunHotKeyThread(std::stop_token stop) {
     }
     if (!core_.waits.SleepFor(kHotKeyFallbackPoll, stop)) return;
   }
+}
+
+void CLumbra_QR7Dlg::ToggleWindow() {
+  const bool visible = ::IsWindowVisible(hwnd_) != FALSE;
+  TraceHotKey(visible ? "toggle: visible, hiding" : "toggle: hidden, showing");
+  if (visible) {
+    Hide();
+    return;
+  }
+  mayShow_.store(true);
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 }  // namespace zentaric

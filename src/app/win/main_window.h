@@ -67,6 +67,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   bool StartUp();
   void OnInitMessage();
   void RunHotKeyThread(std::stop_token stop);
+  // Ctrl+Backspace: shown and brought up, or hidden (this thread only).
+  void ToggleWindow();
 
   // ---- controls (main_window_controls.cpp)
   bool LoadFaces();

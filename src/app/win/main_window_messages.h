@@ -35,5 +35,6 @@ inline constexpr UINT kBankLookMessage = WM_APP + 3;       // wParam: bank 0 or 
 inline constexpr UINT kGKeyCaptionMessage = WM_APP + 4;    // wParam: g, lParam: const wchar_t*
 inline constexpr UINT kSkinFailedMessage = WM_APP + 5;     // a picture went missing while running
 inline constexpr UINT kReleaseFacesMessage = WM_APP + 6;   // the window went to the tray
+inline constexpr UINT kToggleWindowMessage = WM_APP + 7;   // Ctrl+Backspace was pressed
 
 }  // namespace zentaric

@@ -80,6 +80,10 @@ void ProgramCore::DevicesChanged() {
   if (driverCheckWake_) waits.SignalEvent(driverCheckWake_.Get());
 }
 
+void ProgramCore::RawKeystroke(std::uint32_t atMs) {
+  if (userModeFilter_) userModeFilter_->NoteRawKeystroke(atMs);
+}
+
 void ProgramCore::WindowReady() {
   if (attachWake_) waits.SignalEvent(attachWake_.Get());
 }

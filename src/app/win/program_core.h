@@ -63,6 +63,10 @@ class ProgramCore final : public KeyboardSide {
   bool StartThreads(std::function<void(std::stop_token)> hotKeyBody);
   // A device came or went: the driver check looks again.
   void DevicesChanged();
+  // A keystroke of the program's raw keyboard input (the hot-key
+  // listener's): the user-mode filter counts it, as it cannot read raw
+  // input itself while the program does.
+  void RawKeystroke(std::uint32_t atMs);
   // MainWindowReady has just become true: the attach watch need not wait.
   void WindowReady();
 
