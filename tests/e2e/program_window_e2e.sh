@@ -153,4 +153,24 @@ win command 32773
 run winprobe.exe windows
 (($(grep -c 'title=About' "$out") == 1)) || e2e_fail "a second About window: $(cat "$out")"
 
+# Enter and Esc close the About window, which lives beside the main window.
+_no_about() { run winprobe.exe windows && ! grep -qE $'title=About\r?$' "$out"; }
+e2e_focus "$(e2e_window_of "$PROGRAM_PID" '^About$')"
+e2e_key 36  # Return
+e2e_wait_until 20 _no_about || e2e_fail "Enter did not close the About window"
+# The system menu (Alt+Space) offers "&About...", and Esc closes what it opens.
+e2e_focus "$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')"
+e2e_key_down 64
+e2e_key 65  # Alt+Space
+e2e_key_up 64
+e2e_wait_until 20 _menu_open || e2e_fail "Alt+Space opened no system menu"
+screenshot system-menu >/dev/null
+# Its last item: Wine adds "About Wine" above it, with the same mnemonic.
+e2e_key 111 36  # Up (from the first item round to the last), Return
+_our_about() { run winprobe.exe windows && grep -qE $'title=About\r?$' "$out"; }
+e2e_wait_until 20 _our_about || e2e_fail "the system menu's About... opened no About window"
+e2e_focus "$(e2e_window_of "$PROGRAM_PID" '^About$')"
+e2e_key Escape  # keycode 9: xdotool takes a lone digit for its key
+e2e_wait_until 20 _no_about || e2e_fail "Esc did not close the About window"
+
 program_kill

@@ -31,20 +31,26 @@ void SkinFailedWhileRunning() {
   if (HWND window = g_skinFailureWindow.load()) ::PostMessageW(window, kSkinFailedMessage, 0, 0);
 }
 
-// The main window for the dialog loop's key filter (user-interface thread only).
+// The main window for the dialog loops' message filter (user-interface
+// thread only).
 HWND g_keyFilterWindow = nullptr;
 
 // Runs in the dialog loops before the dialog manager sees a message: Enter
 // and Esc in the main window would otherwise press OK (Apply and hide) or
-// Cancel (hide).
-LRESULT CALLBACK SwallowEnterAndEscape(int code, WPARAM wParam, LPARAM lParam) noexcept {
+// Cancel (hide). A modeless dialog of ours (About) lives inside those
+// loops, which give the dialog manager the keys of their own dialog only:
+// its keys are handed to it here, so Enter and Esc close it and Tab moves.
+LRESULT CALLBACK FilterDialogKeys(int code, WPARAM wParam, LPARAM lParam) noexcept {
   if (code == MSGF_DIALOGBOX && g_keyFilterWindow) {
-    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    MSG* msg = reinterpret_cast<MSG*>(lParam);
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
     const bool enterOrEscape = msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE;
     if (key && enterOrEscape && (msg->hwnd == g_keyFilterWindow || ::IsChild(g_keyFilterWindow, msg->hwnd))) {
       return TRUE;
     }
+    const HWND root = msg->hwnd ? ::GetAncestor(msg->hwnd, GA_ROOT) : nullptr;
+    const ui::Dialog* dialog = ui::Dialog::FromHandle(root);
+    if (dialog && !dialog->IsModal() && root != g_keyFilterWindow && ::IsDialogMessageW(root, msg)) return TRUE;
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -91,14 +97,6 @@ BOOL CLumbra_QR7Dlg::OnInitDialog() {
 }
 
 bool CLumbra_QR7Dlg::StartUp() {
-  // 2: About on the system menu.
-  wchar_t about[64] = {};
-  if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 64) > 0 && about[0] != L'\0') {
-    if (HMENU system = ::GetSystemMenu(hwnd_, FALSE)) {
-      ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-      ::AppendMenuW(system, MF_STRING, IDM_ABOUTBOX, about);
-    }
-  }
   // 3, 4
   ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
@@ -138,8 +136,11 @@ bool CLumbra_QR7Dlg::StartUp() {
   LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
   ::SetWindowLongPtrW(hwnd_, GWL_STYLE, style | WS_MINIMIZEBOX | WS_SYSMENU);
   ::SetWindowTextW(hwnd_, L"Gaming keyboard setting");
+  // 2: About on the system menu, which the window has only from the style
+  // above on (asked for before it, there is no menu to add to).
+  AddAboutToSystemMenu();
   g_keyFilterWindow = hwnd_;
-  keyFilter_.reset(::SetWindowsHookExW(WH_MSGFILTER, &SwallowEnterAndEscape, nullptr, ::GetCurrentThreadId()));
+  keyFilter_.reset(::SetWindowsHookExW(WH_MSGFILTER, &FilterDialogKeys, nullptr, ::GetCurrentThreadId()));
 
   // 19-21: the key events, the driver, the threads.
   core_.driver->CreateKeyEvents(core_.waits);
@@ -151,6 +152,15 @@ bool CLumbra_QR7Dlg::StartUp() {
   RegisterSessionNotifications(hwnd_);
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   return true;
+}
+
+void CLumbra_QR7Dlg::AddAboutToSystemMenu() {
+  wchar_t about[64] = {};
+  if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, about, 64) <= 0 || about[0] == L'\0') return;
+  if (HMENU system = ::GetSystemMenu(hwnd_, FALSE)) {
+    ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(system, MF_STRING, IDM_ABOUTBOX, about);
+  }
 }
 
 void CLumbra_QR7Dlg::OnInitMessage() {

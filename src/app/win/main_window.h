@@ -65,6 +65,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
  private:
   // ---- start-up (main_window.cpp)
   bool StartUp();
+  void AddAboutToSystemMenu();
   void OnInitMessage();
   void RunHotKeyThread(std::stop_token stop);
   // Ctrl+Backspace: shown and brought up, or hidden (this thread only).
