@@ -63,7 +63,7 @@ kill -0 "$first" || e2e_fail "the first instance ended"
 # (hide). Nothing comes back to wait for: a short settle, then look.
 main_wid=$(e2e_window_of "$first" '^Gaming keyboard setting$')
 e2e_focus "$main_wid"
-e2e_key 36 9  # Return, Escape
+e2e_key 36 Escape  # Return; Escape by name, as xdotool takes a lone 9 for the digit
 sleep 1
 [[ $(main_field visible) == 1 ]] || e2e_fail "Enter or Esc hid the window"
 
