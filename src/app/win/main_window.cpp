@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "resources/resource.h"
-#include "app/win/hot_key_listener.h"
 #include "app/win/main_window_messages.h"
 #include "device/win/win_library_loader.h"
 #include "platform/win_file_chooser.h"
@@ -16,8 +15,6 @@ namespace zentaric {
 namespace {
 
 constexpr std::u16string_view kMakerLinkSetting = u"MakerLink";
-constexpr std::chrono::milliseconds kHotKeyFirstWait{1000};
-constexpr std::chrono::milliseconds kHotKeyFallbackPoll{16};
 
 // A failure before the window runs: the process ends here, silently, with
 // exit code 0, leaving what earlier steps did (the watcher hands the
@@ -280,41 +277,6 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
       if (taskbarCreated_ != 0 && message == taskbarCreated_) return std::nullopt;  // the kit re-adds
       return CBaseDialog::OnMessage(message, wParam, lParam);
   }
-}
-
-void CLumbra_QR7Dlg::RunHotKeyThread(std::stop_token stop) {
-  if (!core_.waits.SleepFor(kHotKeyFirstWait, stop)) return;
-  // Posted, never done here: showing or hiding a window of another thread
-  // waits for that thread, and at Exit the window's thread waits for this
-  // one to end.
-  const auto toggleWindow = [this] {
-    if (HWND window = core_.link.Window()) ::PostMessageW(window, kToggleWindowMessage, 0, 0);
-  };
-  const auto keystroke = [this](std::uint32_t atMs) { core_.RawKeystroke(atMs); };
-  if (ListenForHotKey(stop, toggleWindow, keystroke) || stop.stop_requested()) return;
-  TraceHotKey("no raw input: polling");
-
-  // No raw input to be had: the keys are looked at every 16 ms instead.
-  HotKeyToggle toggle;
-  for (;;) {
-    if (toggle.Poll((::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0, (::GetAsyncKeyState(VK_BACK) & 0x8000) != 0)) {
-      toggleWindow();
-    }
-    if (!core_.waits.SleepFor(kHotKeyFallbackPoll, stop)) return;
-  }
-}
-
-void CLumbra_QR7Dlg::ToggleWindow() {
-  const bool visible = ::IsWindowVisible(hwnd_) != FALSE;
-  TraceHotKey(visible ? "toggle: visible, hiding" : "toggle: hidden, showing");
-  if (visible) {
-    Hide();
-    return;
-  }
-  mayShow_.store(true);
-  ::ShowWindow(hwnd_, SW_SHOW);
-  ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  ::SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 }  // namespace zentaric
