@@ -14,6 +14,9 @@
 ; that waits on a hung program for ever; the bounded wait covers it too (the
 ; copy holds its own file while it runs).
 ;
+; An instance in another user's session is out of reach: "/Kill" and the
+; mutex see only this session's. It is named, and nothing is touched.
+;
 ; What the setup runs with its rights comes from folders only administrators
 ; may write to, never the user's temporary folder.
 
@@ -23,6 +26,8 @@
 ; The setup's and the uninstaller's exit codes besides NSIS's own (0 done,
 ; 1 cancelled by the user, 2 stopped by the script or the integrity check),
 ; as the README's "Distribution" lists them.
+!define EXIT_NOT_STARTED 3
+!define EXIT_OTHER_SESSION 4
 !define EXIT_STILL_RUNNING 5
 !define EXIT_NEED_ADMIN 740 ; ERROR_ELEVATION_REQUIRED
 
@@ -97,6 +102,14 @@ Function ${un}EndRunningProgram
   ; 1 once this function has put a Zentaric.exe into a folder that had none.
   StrCpy $3 0
 retry:
+  ZentaricSetup::OtherSessionInstance "$INSTDIR"
+  Pop $1
+  ${If} $1 != ""
+    DetailPrint "$(OtherSessionText)"
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(OtherSessionText)" /SD IDCANCEL IDRETRY retry
+    SetErrorLevel ${EXIT_OTHER_SESSION}
+    Abort "$(OtherSessionText)"
+  ${EndIf}
   Call ${un}ProgramRuns
   ${If} $0 = 1
     DetailPrint "$(EndingProgramText)"
