@@ -113,3 +113,7 @@ left=$(cd "$PROFILE_FOLDER" 2>/dev/null && find . -mindepth 1 -maxdepth 1 | tr '
 [[ -z $left || $left == "./linked " ]] || e2e_fail "the profile folder still holds $left"
 rm -f "$PROFILE_FOLDER/linked"
 installation_gone || e2e_fail "the uninstall left its traces: $(cat "$out")"
+# Run in place, it keeps itself and so its folder; nothing else.
+[[ $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ') == "./Uninstall.exe " ]] ||
+  e2e_fail "the uninstall left $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')"
+rm -rf "$dir"
