@@ -88,14 +88,14 @@ std::wstring UserOfSession(std::uint32_t session) {
   using FreeFn = void(WINAPI*)(PVOID);
   // Through void*: FARPROC's own signature is no function's.
   auto* query = reinterpret_cast<void*>(::GetProcAddress(wts, "WTSQuerySessionInformationW"));
-  auto* free = reinterpret_cast<void*>(::GetProcAddress(wts, "WTSFreeMemory"));
+  auto* release = reinterpret_cast<void*>(::GetProcAddress(wts, "WTSFreeMemory"));
   std::wstring user;
   LPWSTR text = nullptr;
   DWORD bytes = 0;
   constexpr int kUserName = 5;  // WTSUserName
-  if (query && free && reinterpret_cast<QueryFn>(query)(nullptr, session, kUserName, &text, &bytes) && text) {
+  if (query && release && reinterpret_cast<QueryFn>(query)(nullptr, session, kUserName, &text, &bytes) && text) {
     user = text;
-    reinterpret_cast<FreeFn>(free)(text);
+    reinterpret_cast<FreeFn>(release)(text);
   }
   ::FreeLibrary(wts);
   return user.empty() ? std::wstring(fallback) : user;
