@@ -157,9 +157,11 @@ Section "${PRODUCT}" SecProgram
   ${EndIf}
   ; The keyboard filter, by the script the program itself would start on a
   ; 64-bit Windows. A failure is no reason to stop: the program offers the
-  ; installation again when it sees the keyboard without the filter.
+  ; installation again when it sees the keyboard without the filter. /d: no
+  ; AutoRun command from the registry, the user's own among them, runs with
+  ; the setup's rights; /v:off: no delayed expansion, whatever it says.
   DetailPrint "$(FilterText)"
-  nsExec::ExecToLog '"$SYSDIR\cmd.exe" /c ""$INSTDIR\x64\Driver_Setup.bat""'
+  nsExec::ExecToLog '"$SYSDIR\cmd.exe" /d /v:off /s /c ""$INSTDIR\x64\Driver_Setup.bat""'
   Pop $0
   ${If} $0 != 0
     DetailPrint "$(FilterFailedText)"
