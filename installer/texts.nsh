@@ -30,3 +30,15 @@ LangString UserDataPageText ${LANG_SIMPCHINESE} "将删除 Zentaric。您的配�
 
 LangString UserDataSectionText ${LANG_ENGLISH} "Also remove my profiles and settings"
 LangString UserDataSectionText ${LANG_SIMPCHINESE} "同时删除我的配置文件和设置"
+
+LangString NotStartedText ${LANG_ENGLISH} "Zentaric could not be started for you now: no desktop of yours answered. It starts by itself the next time you sign in."
+LangString NotStartedText ${LANG_SIMPCHINESE} "现在无法为您启动 Zentaric：您的桌面没有响应。下次登录时它会自动启动。"
+
+LangString StartsAtSignInText ${LANG_ENGLISH} "Zentaric starts the next time you sign in"
+LangString StartsAtSignInText ${LANG_SIMPCHINESE} "Zentaric 将在您下次登录时启动"
+
+LangString OtherSessionText ${LANG_ENGLISH} "Zentaric is running for another user of this computer ($1) and cannot be ended from here. Ask them to exit it with Exit in its tray icon's menu, or sign them out, then choose Retry."
+LangString OtherSessionText ${LANG_SIMPCHINESE} "Zentaric 正在为这台电脑的另一位用户（$1）运行，无法在此结束。请让该用户在其托盘图标的菜单中选择“退出”，或将其注销，然后点击“重试”。"
+
+LangString ProfilesLeftText ${LANG_ENGLISH} "$0 items of Documents\Zentaric_E could not be removed and stay where they are."
+LangString ProfilesLeftText ${LANG_SIMPCHINESE} "文档\Zentaric_E 中有 $0 项无法删除，已保留在原处。"

@@ -11,11 +11,16 @@
 ;   PROJECT_VERSION  the project's version, x.y.z
 ;   ICON             the program's icon
 ;   OUT_FILE         where the setup file goes
+;   PLUGIN_DIR       the setup's own plug-in, ZentaricSetup.dll (installer/plugin)
 ;
 ; Command line of the setup: /S silent; /NOSTART (silent or not) leaves
-; Zentaric stopped at the end instead of starting it with "/Start";
-; /D=C:\folder, last and unquoted, the installation folder.
+; Zentaric stopped at the end instead of starting it with "/Start" (and
+; clears the finish page's check box); /D=C:\folder, last and unquoted, the
+; installation folder. The program is started as the signed-in user, through
+; the desktop shell, never by the setup itself: it would stay an
+; administrator's program until logoff.
 ; The uninstaller: /S silent, which keeps the user's profiles and settings.
+; Exit codes: running_program.nsh.
 
 Unicode true
 Target amd64-unicode
@@ -28,6 +33,8 @@ ManifestDPIAware true
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+
+!addplugindir /amd64-unicode "${PLUGIN_DIR}/amd64-unicode"
 
 !define PRODUCT "Zentaric"
 ; The maker's name as the program's own skin shows it.
@@ -80,6 +87,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© ${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(StartProgramText)"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -149,9 +157,11 @@ Section "${PRODUCT}" SecProgram
   ${EndIf}
   ; The keyboard filter, by the script the program itself would start on a
   ; 64-bit Windows. A failure is no reason to stop: the program offers the
-  ; installation again when it sees the keyboard without the filter.
+  ; installation again when it sees the keyboard without the filter. /d: no
+  ; AutoRun command from the registry, the user's own among them, runs with
+  ; the setup's rights; /v:off: no delayed expansion, whatever it says.
   DetailPrint "$(FilterText)"
-  nsExec::ExecToLog '"$SYSDIR\cmd.exe" /c ""$INSTDIR\x64\Driver_Setup.bat""'
+  nsExec::ExecToLog '"$SYSDIR\cmd.exe" /d /v:off /s /c ""$INSTDIR\x64\Driver_Setup.bat""'
   Pop $0
   ${If} $0 != 0
     DetailPrint "$(FilterFailedText)"
@@ -162,8 +172,34 @@ Section "${PRODUCT}" SecProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; As the signed-in user, through the desktop shell. Where the shell cannot
+; be asked, the program is not started here at all (the Run value starts it
+; at the next sign-in), and the user is told.
 Function StartProgram
-  Exec '"$INSTDIR\Zentaric.exe" /Start'
+  Push $0
+  ZentaricSetup::StartAsUser "$INSTDIR\Zentaric.exe" "/Start"
+  Pop $0
+  ${If} $0 != "ok"
+    DetailPrint "$(NotStartedText) ($0)"
+    MessageBox MB_OK|MB_ICONINFORMATION "$(NotStartedText)" /SD IDOK
+    SetErrorLevel ${EXIT_NOT_STARTED}
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+Function FinishPageShow
+  Push $0
+  ${If} $NoStart = 1
+    ${NSD_Uncheck} $mui.FinishPage.Run
+  ${EndIf}
+  ZentaricSetup::ShellReachable
+  Pop $0
+  ${If} $0 != "ok"
+    ${NSD_Uncheck} $mui.FinishPage.Run
+    EnableWindow $mui.FinishPage.Run 0
+    SendMessage $mui.FinishPage.Run ${WM_SETTEXT} 0 "STR:$(StartsAtSignInText)"
+  ${EndIf}
+  Pop $0
 FunctionEnd
 
 Function .onInstSuccess
@@ -194,10 +230,16 @@ Section "un.${PRODUCT}" UnSecProgram
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 
-; Off unless the user ticks it: profiles are the user's own work.
+; Off unless the user ticks it: profiles are the user's own work. Not
+; RMDir /r, which goes through a junction or link inside the folder and
+; empties what it points to: links are removed themselves.
 Section /o "un.$(UserDataSectionText)" UnSecUserData
   SetShellVarContext current
-  RMDir /r "$DOCUMENTS\${PROFILE_FOLDER}"
+  ZentaricSetup::RemoveFolder "$DOCUMENTS\${PROFILE_FOLDER}"
+  Pop $0
+  ${If} $0 != 0
+    DetailPrint "$(ProfilesLeftText)"
+  ${EndIf}
   DeleteRegKey HKCU "${SETTINGS_KEY}\${PRODUCT}"
   DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
   SetShellVarContext all

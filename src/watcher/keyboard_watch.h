@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stop_token>
 
+#include "app/instance_mutex.h"
 #include "ports/hid_service.h"
 #include "ports/waits.h"
 
@@ -14,10 +15,9 @@ namespace zentaric {
 class MainProgramProbe {
  public:
   virtual ~MainProgramProbe() = default;
-  // Opens the main program's mutex by name and closes it again at once; the
-  // watcher never holds it. A mutex that cannot be opened for any reason
-  // counts as gone.
-  virtual bool MainProgramRuns() = 0;
+  // Opens the main program's mutex by name, for waiting only, and closes it
+  // again at once; the watcher never holds it.
+  virtual MutexOpen LookAtMainProgram() = 0;
 };
 
 inline constexpr std::chrono::milliseconds kWatchInterval{1000};
@@ -28,7 +28,9 @@ enum class WatchEnd {
 };
 
 // Looks once a second, the first time a second after the start, until the
-// main program is gone; then sends the stand-alone mode request without
+// main program is gone — its mutex not found; one the watcher may not open
+// (made by a program with other rights) or a look that failed say nothing of
+// the kind — then sends the stand-alone mode request without
 // callback or request id. Its result is not examined: the watcher has no one
 // to tell.
 WatchEnd WatchMainProgram(MainProgramProbe& probe, Waits& waits, HidService& service, std::stop_token stop);

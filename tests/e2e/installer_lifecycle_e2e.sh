@@ -158,6 +158,13 @@ run winprobe.exe wait-main 60
 ((rc == 0)) || e2e_fail "the new program showed no main window"
 new_pid=$(main_field pid)
 [[ -n $new_pid && $new_pid != "$old_pid" ]] || e2e_fail "the old program still runs (pid $old_pid, now $new_pid)"
+# Started as the signed-in user: by the desktop shell, which the setup asked,
+# not by the setup and with its administrator's rights. Under Wine every
+# process has the same full token, so the parent is what tells.
+run procprobe.exe parent Zentaric.exe
+grep -qx "pid=$new_pid parent=explorer.exe" "$out" || e2e_fail "the new program was not started by the shell: $(cat "$out")"
+run procprobe.exe token Zentaric.exe
+_e2e_log "the new program's token: $(cat "$out"); the shell's: $(run procprobe.exe token explorer.exe; tr '\n' ' ' <"$out")"
 expect_status 'mode: software-controlled' "the new program"
 # What the keyboard went through: the old program's own way out, the
 # watcher's stand-alone request once the mutex was gone, the new program.

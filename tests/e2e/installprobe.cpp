@@ -8,8 +8,16 @@
 //   installprobe run LINE            CreateProcess with exactly LINE as the command line (no quoting added),
 //                                    wait for it, print "exit=N"
 //   installprobe start LINE          the same without waiting; prints "pid=N"
-//   installprobe box TITLE           the visible dialog titled TITLE, of any process: "text=..." (its static text)
+//   installprobe box TITLE           the visible dialog titled TITLE (spaces at its end aside), of any
+//                                    process: "text=..." (its static text)
 //   installprobe answer TITLE ID     presses button ID (1 OK, 2 Cancel, 4 Retry) of that dialog
+//   installprobe button TITLE ID     that dialog's button ID: "enabled=0|1 text=..."
+//   installprobe control TITLE TEXT  the control showing TEXT anywhere in that dialog (a page's check
+//                                    box, say): "enabled=0|1 checked=0|1". Exit 1 when there is none.
+//   installprobe tree TITLE          the top items of that dialog's tree view (the uninstaller's
+//                                    components): "item=N state=S" (S: its state image)
+//   installprobe tick TITLE N        selects top item N (from 0) of that tree view and presses Space
+//                                    on it, as a user ticking or clearing it would
 //   installprobe start-menu NAME     the all-users Start-menu shortcut NAME.lnk: "path=", "target=",
 //                                    "arguments=", "folder=" lines. Exit 1 when it is not there.
 //   installprobe version FILE        "file=a.b.c.d product=a.b.c.d" from FILE's version resource
@@ -21,6 +29,7 @@
 // After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
+#include <commctrl.h>
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -51,7 +60,8 @@ void Print(const std::string& line) {
 
 int Usage() {
   std::fputs("usage: installprobe reg KEY [NAME] | run LINE | start LINE | box TITLE | answer TITLE ID |\n"
-             "       start-menu NAME | version FILE\n",
+             "       button TITLE ID | control TITLE TEXT | tree TITLE | tick TITLE N | start-menu NAME |\n"
+             "       version FILE\n",
              stderr);
   return 2;
 }
@@ -153,7 +163,10 @@ HWND FindDialogTitled(const std::wstring& title) {
     if (std::wstring_view(class_name) != L"#32770") continue;
     wchar_t text[512] = {};
     ::GetWindowTextW(w, text, 512);
-    if (title == text) return w;
+    // NSIS puts its page's subcaption, often none, after a space.
+    std::wstring_view shown = text;
+    while (!shown.empty() && shown.back() == L' ') shown.remove_suffix(1);
+    if (title == shown) return w;
   }
   return nullptr;
 }
@@ -166,6 +179,77 @@ std::wstring TextOf(HWND window) {
     return {};
   }
   return buffer;
+}
+
+// Every window below the dialog, its pages' controls included.
+std::vector<HWND> Descendants(HWND dialog) {
+  std::vector<HWND> found;
+  ::EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR answer = 0;
+  ::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer);
+  return static_cast<LRESULT>(answer);
+}
+
+HWND TreeOf(HWND dialog) {
+  for (HWND w : Descendants(dialog)) {
+    wchar_t class_name[64] = {};
+    ::GetClassNameW(w, class_name, 64);
+    if (std::wstring_view(class_name) == WC_TREEVIEWW) return w;
+  }
+  return nullptr;
+}
+
+std::vector<HTREEITEM> TopItems(HWND tree) {
+  std::vector<HTREEITEM> items;
+  auto item = reinterpret_cast<HTREEITEM>(Ask(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  while (item) {
+    items.push_back(item);
+    item = reinterpret_cast<HTREEITEM>(Ask(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+  }
+  return items;
+}
+
+int Control(HWND dialog, const std::wstring& text) {
+  for (HWND w : Descendants(dialog)) {
+    if (TextOf(w) != text) continue;
+    std::printf("enabled=%d checked=%d\n", ::IsWindowEnabled(w) ? 1 : 0,
+                Ask(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    return 0;
+  }
+  return 1;
+}
+
+int Tree(HWND dialog) {
+  const HWND tree = TreeOf(dialog);
+  if (!tree) return 1;
+  const std::vector<HTREEITEM> items = TopItems(tree);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto state = static_cast<UINT>(
+        Ask(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(items[i]), TVIS_STATEIMAGEMASK));
+    std::printf("item=%zu state=%u\n", i, (state & TVIS_STATEIMAGEMASK) >> 12);
+  }
+  return 0;
+}
+
+int Tick(HWND dialog, std::size_t n) {
+  const HWND tree = TreeOf(dialog);
+  if (!tree) return 1;
+  const std::vector<HTREEITEM> items = TopItems(tree);
+  if (n >= items.size()) return 1;
+  Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items[n]));
+  ::PostMessageW(tree, WM_KEYDOWN, VK_SPACE, 0x00390001);
+  ::PostMessageW(tree, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001));
+  return 0;
 }
 
 // COM for the shortcut: initialised for this call, released on the way out.
@@ -284,6 +368,25 @@ int wmain(int argc, wchar_t** argv) {
     if (!button) return 1;
     ::PostMessageW(button, BM_CLICK, 0, 0);
     return 0;
+  }
+  if (verb == L"button" && argc == 4) {
+    HWND box = FindDialogTitled(arg);
+    HWND button = box ? ::GetDlgItem(box, static_cast<int>(std::wcstol(argv[3], nullptr, 0))) : nullptr;
+    if (!button) return 1;
+    Print("enabled=" + std::to_string(::IsWindowEnabled(button) ? 1 : 0) + " text=" + Utf8(TextOf(button)));
+    return 0;
+  }
+  if (verb == L"control" && argc == 4) {
+    HWND box = FindDialogTitled(arg);
+    return box ? Control(box, argv[3]) : 1;
+  }
+  if (verb == L"tree" && argc == 3) {
+    HWND box = FindDialogTitled(arg);
+    return box ? Tree(box) : 1;
+  }
+  if (verb == L"tick" && argc == 4) {
+    HWND box = FindDialogTitled(arg);
+    return box ? Tick(box, std::wcstoul(argv[3], nullptr, 10)) : 1;
   }
   if (verb == L"start-menu" && argc == 3) return StartMenu(arg);
   if (verb == L"version" && argc == 3) return Version(arg);

@@ -7,7 +7,8 @@
 # library beside it (also with one in the current folder) it ends at once and
 # sends nothing. Its one window is hidden; closing it from outside ends the
 # watcher with exit code 0 and no request. It only looks at the mutex, never
-# holds it.
+# holds it; a mutex it may not open for all access (a program started with
+# other rights) is the program still there.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
@@ -123,6 +124,20 @@ e2e_stop "$holder"
 expect_modes 'on off off on off on off off off off off ' "the mutex's holder gone"
 e2e_wait_until 20 watchers_running 0 || e2e_fail "the watcher did not end after the mutex went"
 
+# A mutex made with other rights (the setup's, an administrator's): this user
+# may not open it for all access, and the program is still there. A request
+# that has not come after four looks is taken as never coming.
+e2e_start procprobe.exe hold-foreign-mutex Zentaric_Mutex 120
+holder=$E2E_LAST_PID
+e2e_wait_line 30 "$E2E_LAST_OUT" '^held$' || e2e_fail "procprobe could not hold Zentaric_Mutex with other rights"
+e2e_start Velmarch.exe
+e2e_wait_until 30 _window_there || e2e_fail "the watcher's window did not come beside a mutex of other rights"
+! e2e_wait_until 4 _modes_are 'on off off on off on off off off off off off ' ||
+  e2e_fail "the watcher took a mutex of other rights for the program gone"
+e2e_stop "$holder"
+expect_modes 'on off off on off on off off off off off off ' "the holder of a mutex of other rights gone"
+e2e_wait_until 20 watchers_running 0 || e2e_fail "the watcher did not end after the mutex of other rights went"
+
 # 6. No HID service library beside it: ends at once, sends nothing; one in the
 # current folder is never taken.
 lonely=$E2E_WORK/lonely
@@ -135,4 +150,4 @@ cp "$ZENTARIC_BIN/Parvex.dll" "$cwd/"
 rc=0
 (cd "$cwd" && e2e_run "$lonely/Velmarch.exe") || rc=$?
 ((rc == 0)) || e2e_fail "a watcher with Parvex.dll only in the current folder exited with $rc"
-expect_modes 'on off off on off on off off off off off ' "watchers without their library"
+expect_modes 'on off off on off on off off off off off off ' "watchers without their library"

@@ -10,7 +10,6 @@
 #include "app/program_paths.h"
 #include "app/win/instance.h"
 #include "app/win/main_window.h"
-#include "app/win/main_window_messages.h"
 #include "app/win/program_core.h"
 #include "device/win/win_library_loader.h"
 #include "platform/win_text.h"
@@ -51,17 +50,25 @@ void CLumbra_QR7App::InitInstance() {
   // ends, not destroyed: the HID service's thread may call into it to the last.
   ProgramCore& core = *new ProgramCore(paths);
 
-  // A second start hands over to the first one and ends.
+  // A second start hands over to the first one and ends; one that can tell
+  // neither way ends too (quietly, as start-up failures do): never a second
+  // instance without the mutex.
   const CommandLine command = ParseCommandLine(Arguments());
   if (command.kill) {
-    SignalRunningInstance(exeName, kKillMessage, kKillMessageTag);
+    AskRunningInstanceToEnd(exeName);
     ::ExitProcess(0);
   }
-  UniqueHandle instanceMutex;
-  if (OtherInstanceRuns(instanceMutex)) {
-    SignalRunningInstance(exeName, kOpenMessage, kOpenMessageTag);
-    ::ExitProcess(0);
+  NamedInstanceMutex claim;
+  switch (ClaimInstance(claim)) {
+    case InstanceStart::First:
+      break;
+    case InstanceStart::AnotherRuns:
+      AskRunningInstanceToOpen(exeName);
+      ::ExitProcess(0);
+    case InstanceStart::CannotTell:
+      ::ExitProcess(0);
   }
+  UniqueHandle instanceMutex = claim.TakeHeld();
   StartWatcher(Wide(paths.watcherPath));
 
   // Before any skinned window, on this thread, for the whole program.

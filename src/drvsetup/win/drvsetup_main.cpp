@@ -1,14 +1,16 @@
 // drvsetup.exe, the driver-install aid: no window; when the HID service sees
-// no virtual-input device, it starts the device's installation script and
-// ends without waiting for it.
+// no virtual-input device, it starts the device's installation script
+// through the system's command interpreter and ends without waiting for it.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "device/win/win_library_loader.h"
 #include "drvsetup/driver_setup.h"
+#include "drvsetup/script_command.h"
 #include "platform/win_handle.h"
 #include "platform/win_text.h"
 
@@ -28,19 +30,28 @@ class WinDriverSetupSystem final : public DriverSetupSystem {
   void StartInstallScript() override {
     const std::filesystem::path folder = OwnExecutablePath().parent_path();
     if (folder.empty()) return;
-    // By its full path, never by bare name: the shell would otherwise also
-    // look in the current folder and along the search path.
-    const std::wstring script = (folder / Wide(kInstallScriptName)).wstring();
-    const std::wstring directory = folder.wstring() + L"\\";
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI;  // nothing is shown, not even a failure
-    info.lpVerb = L"open";
-    info.lpFile = script.c_str();
-    info.lpParameters = L"";
-    info.lpDirectory = directory.c_str();
-    info.nShow = SW_HIDE;
-    ::ShellExecuteExW(&info);
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    // By its full path, never by bare name (the current folder and the search
+    // path stay out of it), and through the system's interpreter rather than
+    // the user's association for .bat, which would run with our rights.
+    const std::optional<ScriptCommand> command =
+        MakeScriptCommand(Utf16(std::wstring_view(system, length)), Utf16((folder / Wide(kInstallScriptName)).wstring()));
+    if (!command) return;
+    const std::wstring interpreter = Wide(command->interpreter);
+    std::wstring line = Wide(command->commandLine);  // CreateProcessW may write into it
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    // Nothing is shown, not even a failure; the script is not waited for.
+    if (::CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                         folder.wstring().c_str(), &startup, &process)) {
+      const UniqueHandle thread(process.hThread);
+      const UniqueHandle script(process.hProcess);
+    }
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/instance_mutex.h"
+#include "app/win/instance_mutex_look.h"
 #include "device/outside_adapters.h"
 #include "device/outside_libraries.h"
 #include "device/win/win_library_loader.h"
@@ -22,12 +23,9 @@ namespace {
 
 class NamedMutexProbe final : public MainProgramProbe {
  public:
-  bool MainProgramRuns() override {
-    // Only looked at: holding it would keep a restarted program from ever
-    // being the first instance.
-    const UniqueHandle mutex(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name_.c_str()));
-    return static_cast<bool>(mutex);
-  }
+  // Only looked at: holding it would keep a restarted program from ever
+  // being the first instance.
+  MutexOpen LookAtMainProgram() override { return LookAtMutex(name_); }
 
  private:
   const std::wstring name_ = Wide(kInstanceMutexName);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 #include "device/checksum_table.h"
@@ -15,20 +16,23 @@ namespace {
 using testing::RecordingHidService;
 using testing::VirtualClock;
 
-// Answers "runs" for the first `runningLooks` looks, then "gone"; notes the
-// virtual time of every look.
+// Answers "opened" for the first `runningLooks` looks, then "not found", or
+// the given answers one by one; notes the virtual time of every look.
 class ScriptedProbe : public MainProgramProbe {
  public:
-  ScriptedProbe(VirtualClock& clock, int runningLooks) : clock_(clock), runningLooks_(runningLooks) {}
-  bool MainProgramRuns() override {
+  ScriptedProbe(VirtualClock& clock, int runningLooks) : clock_(clock) {
+    answers_.assign(static_cast<std::size_t>(runningLooks), MutexOpen::Opened);
+  }
+  ScriptedProbe(VirtualClock& clock, std::vector<MutexOpen> answers) : clock_(clock), answers_(std::move(answers)) {}
+  MutexOpen LookAtMainProgram() override {
     looks.push_back(clock_.NowMs());
-    return static_cast<int>(looks.size()) <= runningLooks_;
+    return looks.size() <= answers_.size() ? answers_[looks.size() - 1] : MutexOpen::NotFound;
   }
   std::vector<std::uint64_t> looks;
 
  private:
   VirtualClock& clock_;
-  int runningLooks_;
+  std::vector<MutexOpen> answers_;
 };
 
 TEST(WatchMainProgram, LooksOnceASecondAndSendsStandaloneModeOnceTheProgramIsGone) {
@@ -64,6 +68,19 @@ TEST(WatchMainProgram, LooksOnceASecondAndSendsStandaloneModeOnceTheProgramIsGon
     for (auto b : call.payload) sum += ChecksumTable[b];
     EXPECT_EQ(call.checksum, sum);
   }
+}
+
+TEST(WatchMainProgram, OnlyAMutexNotFoundMeansTheProgramIsGone) {
+  // Access denied: the program was started with other rights (by the setup,
+  // as an administrator) and runs. A failed look tells nothing either.
+  VirtualClock clock;
+  ScriptedProbe probe(clock, {MutexOpen::AccessDenied, MutexOpen::Failed, MutexOpen::Opened, MutexOpen::AccessDenied,
+                              MutexOpen::NotFound});
+  RecordingHidService service;
+  EXPECT_EQ(WatchMainProgram(probe, clock, service, {}), WatchEnd::KeyboardReturned);
+  EXPECT_EQ(probe.looks, (std::vector<std::uint64_t>{1000, 2000, 3000, 4000, 5000}));
+  ASSERT_EQ(service.calls.size(), 1u);
+  EXPECT_EQ(service.calls[0].name, "RequestStatusSetFeature");
 }
 
 TEST(WatchMainProgram, AStopEndsTheWatchWithoutARequest) {
