@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "resources/resource.h"
+#include "app/win/instance.h"
 #include "app/win/main_window_messages.h"
 #include "device/win/win_library_loader.h"
 #include "platform/win_file_chooser.h"
@@ -130,6 +131,9 @@ bool CLumbra_QR7Dlg::StartUp() {
   LONG_PTR ex = ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
   ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, kMainWindowTag);
+  // A second start or the setup's "/Kill" may come from a process of lower
+  // rights, whose messages Windows would drop.
+  AcceptInstanceMessages(hwnd_);
   LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
   ::SetWindowLongPtrW(hwnd_, GWL_STYLE, style | WS_MINIMIZEBOX | WS_SYSMENU);
   ::SetWindowTextW(hwnd_, L"Gaming keyboard setting");
