@@ -96,15 +96,18 @@ EditorChange KeyEditor::ChooseMode(std::uint16_t mode) {
 }
 
 EditorChange KeyEditor::ClearButton() {
-  EditorChange change = SingleKeyButton();
-  if (mode_ == ActionKey) {
-    keyText_.clear();
-    mode_ = ActionDefault;
-    // Going back to the default function is a change Apply has to write,
-    // even when the key already sent another key.
-    change.viewChanged = true;
-    changed_ = change.changed = true;
-  }
+  // The macro-only form is about macros; its Clear is not offered.
+  if (macroOnly_) return {};
+  // Back to the key's own function, whatever it did (also a disabled,
+  // program, stop-macro or text key from a profile file), and nothing
+  // captured any more: a later Single key with an empty input stores the
+  // default too. A change Apply has to write, even when nothing seems to
+  // differ.
+  mode_ = ActionDefault;
+  captured_ = 0;
+  keyText_.clear();
+  EditorChange change = ShowMode(false);
+  changed_ = change.changed = true;
   return change;
 }
 
@@ -145,7 +148,9 @@ EditorChange KeyEditor::ShowMode(bool opening) {
     case EditorView::SingleKey:
       change.recordingStopped = panel_.StopRecording();
       if (opening) {
-        captured_ = static_cast<KeyCode>(openedValue_);
+        // Only a key that sends another key holds a key code: a program's
+        // or a text's value is where its text lies.
+        captured_ = openedType_ == ActionKey ? static_cast<KeyCode>(openedValue_) : KeyCode{0};
         if (mode_ == ActionKey && captured_ != 0) keyText_ = KeyName(captured_);
       }
       break;

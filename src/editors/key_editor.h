@@ -63,8 +63,8 @@ class KeyEditor {
   EditorChange MacroButton() { return ChooseMode(ActionMacro); }
   EditorChange MultimediaButton() { return ChooseMode(ActionMultimedia); }
   EditorChange FunctionButton() { return ChooseMode(ActionFunction); }
-  // Back to the default function: from a key sending another key too, which
-  // marks the editor changed like any other mode change.
+  // Back to the default function from any assignment, the captured key
+  // forgotten; marks the editor changed like any other mode change.
   EditorChange ClearButton();
   CaptureOutcome CaptureKey(int hookCode, std::uint32_t vk, std::uint32_t keystrokeData);
 

@@ -53,6 +53,37 @@ TEST_F(KeyEditorTest, ApplyWritesWhatTheModeSays) {
       {"a key that sends B, kept", kKeyA, IDC_KEY_A, {ActionKey, 0, 0x30}, nothing, {ActionKey, 0, 0x30}},
       {"Clear on a key that sends B", kKeyA, IDC_KEY_A, {ActionKey, 0, 0x30},
        [](KeyEditor& e, KeyEditorTest&) { e.ClearButton(); }, {0, 0, 0}},
+      // Clear forgets the captured key: what the input shows (nothing) is stored.
+      {"a key that sends B, Clear, Macro, Single key", kKeyA, IDC_KEY_A, {ActionKey, 0, 0x30},
+       [](KeyEditor& e, KeyEditorTest&) {
+         e.ClearButton();
+         e.MacroButton();
+         e.SingleKeyButton();
+       },
+       {0, 0, 0}},
+      // A program's or a text's value is where its text lies, no key code.
+      {"a program key, Multimedia, Single key", kKeyA, IDC_KEY_A, {ActionProgram, 0, 0x2A},
+       [](KeyEditor& e, KeyEditorTest&) {
+         e.MultimediaButton();
+         e.SingleKeyButton();
+       },
+       {0, 0, 0}},
+      {"a text key, Function, Single key", kKeyA, IDC_KEY_A, {ActionText, 0, 0x30},
+       [](KeyEditor& e, KeyEditorTest&) {
+         e.FunctionButton();
+         e.SingleKeyButton();
+       },
+       {0, 0, 0}},
+      {"Clear on a disabled key", kKeyA, IDC_KEY_A, {ActionDisabled, 3, 9},
+       [](KeyEditor& e, KeyEditorTest&) { e.ClearButton(); }, {0, 0, 0}},
+      {"Clear on a program key", kKeyA, IDC_KEY_A, {ActionProgram, 0, 0x2A},
+       [](KeyEditor& e, KeyEditorTest&) { e.ClearButton(); }, {0, 0, 0}},
+      {"Clear on a stop-macro key", kKeyA, IDC_KEY_A, {ActionStopMacro, 0, 0},
+       [](KeyEditor& e, KeyEditorTest&) { e.ClearButton(); }, {0, 0, 0}},
+      {"Clear on a text key", kKeyA, IDC_KEY_A, {ActionText, 0, 6},
+       [](KeyEditor& e, KeyEditorTest&) { e.ClearButton(); }, {0, 0, 0}},
+      {"Clear on a G-key that plays a macro keeps its code", kG3BankB, IDC_MAIN_G3, {ActionMacro, 4, 2},
+       [](KeyEditor& e, KeyEditorTest&) { e.ClearButton(); }, {0, 0x1303, 0}},
       {"a multimedia key picked", kKeyA, IDC_KEY_A, {0, 0, 0},
        [](KeyEditor& e, KeyEditorTest&) {
          e.MultimediaButton();
