@@ -151,7 +151,7 @@ MacroPanelUpdate MacroPanel::SetActionTransition(int row, std::uint16_t transiti
   return FromActions(actions_.SetTransition(row, transition));
 }
 
-bool MacroPanel::BeginDelayEdit() { return StopRecording(); }
+bool MacroPanel::BeginCellEdit() { return StopRecording(); }
 
 MacroPanelUpdate MacroPanel::SetActionDelay(int row, std::u16string_view text) {
   return FromActions(actions_.SetDelayFromText(row, text));

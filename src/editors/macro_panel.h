@@ -85,8 +85,11 @@ class MacroPanel {
   MacroPanelUpdate MoveAction(RowMove move);
   MacroPanelUpdate SetActionKey(int row, int listPosition);
   MacroPanelUpdate SetActionTransition(int row, std::uint16_t transition);
-  // Before a delay cell opens for editing: ends a recording. Returns whether one ran.
-  bool BeginDelayEdit();
+  // Before any cell of the action list opens for editing: ends a recording,
+  // which would otherwise go on adding rows under the edit, or take the
+  // keystroke that ends a drop-down's pick for one of its own. Returns
+  // whether one ran.
+  bool BeginCellEdit();
   MacroPanelUpdate SetActionDelay(int row, std::u16string_view text);
   void SelectAction(std::optional<int> row) { actions_.Select(row); }
 

@@ -2,8 +2,9 @@
 # The action list's cells edited in place, as a user does it: a double click
 # on a delay cell stops a running recording and opens a digits-only edit (a
 # delay above an hour is cut to the limit with its notice), the key cell and
-# the action cell open drop-downs whose pick changes the row; OK and the
-# main window's Apply store the edited macro.
+# the action cell open drop-downs whose pick changes the row, also while a
+# recording ran (the cell ends it, so the pick's keystroke is no recorded
+# key); OK and the main window's Apply store the edited macro.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
@@ -57,8 +58,11 @@ e2e_wait_until 20 row_is 0 'A|↓|3600000' || e2e_fail "the delay was not cut to
 double_click_cell 0 0
 tap 116  # Down
 e2e_wait_until 20 row_is 0 'B|↓|3600000' || e2e_fail "the key cell's pick: $(cat "$out")"
-# The action cell: up instead of down.
+# The action cell, while a recording runs: up instead of down.
+editor_click 1020
+e2e_wait_until 20 _recording || e2e_fail "Record did not start again"
 double_click_cell 1 1
+e2e_wait_until 20 _stopped || e2e_fail "the action cell did not stop the recording"
 tap 111  # Up
 e2e_wait_until 20 row_is 1 'A|↓|0' || e2e_fail "the action cell's pick: $(cat "$out")"
 screenshot editor-macro-cells-edited >/dev/null

@@ -191,6 +191,9 @@ void Lumbra_DlgComposite::SelectActionRow(std::optional<int> row) {
 ui::CellEditRequest Lumbra_DlgComposite::BeginActionCellEdit(int row, int column) {
   const ActionList& actions = editor_.Panel().Actions();
   if (row < 0 || row >= actions.Count()) return ui::CellEditRequest::Declined();
+  // A pick from a drop-down ends with a keystroke the recording's hook would
+  // take for its own, and an edit would have rows added under it.
+  if (editor_.Panel().BeginCellEdit()) ShowRecordingState();
   const MacroAction& action = actions.Row(row).action;
   switch (column) {
     case kKeyColumn: {
@@ -210,8 +213,6 @@ ui::CellEditRequest Lumbra_DlgComposite::BeginActionCellEdit(int row, int column
       return ui::CellEditRequest::Declined();
     }
     case kDelayColumn:
-      // A recording would go on adding rows under the edit.
-      if (editor_.Panel().BeginDelayEdit()) ShowRecordingState();
       return ui::CellEditRequest::Text(ES_NUMBER);
     default:
       return ui::CellEditRequest::Declined();

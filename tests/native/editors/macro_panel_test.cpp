@@ -343,14 +343,14 @@ TEST_F(MacroPanelTest, ActionEditsPassTheListsChangeAndItsNotice) {
   EXPECT_EQ(panel.Actions().Row(0).action.delay, 3600000u);
 }
 
-TEST_F(MacroPanelTest, ADelayCellEndsTheRecording) {
+TEST_F(MacroPanelTest, ACellEditEndsTheRecording) {
   ThreeMacros();
   panel.SetUp();
   panel.SelectMacro(0);
   panel.ToggleRecording(5);
-  EXPECT_TRUE(panel.BeginDelayEdit());
+  EXPECT_TRUE(panel.BeginCellEdit());
   EXPECT_FALSE(panel.Recording());
-  EXPECT_FALSE(panel.BeginDelayEdit());
+  EXPECT_FALSE(panel.BeginCellEdit());
 }
 
 TEST_F(MacroPanelTest, TypedCycleCounts) {
