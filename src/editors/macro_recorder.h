@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "editors/action_list.h"
 #include "editors/keystroke_code.h"
@@ -44,13 +45,30 @@ class MacroRecorder {
 
   // One keystroke seen by the hook while recording. recordDelay is the
   // Record Delay option. Times are differences of wrapping u32 ticks.
+  //
+  // A recorded macro never ends with a key held: a press is recorded only
+  // while the list has room for it and for the release of every key held
+  // (its own included). Keys whose press the hook never sees (Print Screen,
+  // Sys Req) get a press put in before a release whose press was not
+  // recorded, never when it was.
   KeystrokeOutcome RecordKeystroke(int hookCode, std::uint32_t vk, std::uint32_t keystrokeData,
                                    std::uint32_t now, int recordDelay);
 
  private:
+  // The rows the list can still take beside the releases it owes.
+  bool RoomFor(int rows) const;
+  bool Held(KeyCode code) const;
+  void Release(KeyCode code);
+  // Takes code out of keys; false when it was not there.
+  static bool Forget(std::vector<KeyCode>& keys, KeyCode code);
+
   ActionList& list_;
   bool recording_ = false;
   std::uint32_t lastEventTime_ = 0;
+  // Keys whose recorded press has had no recorded release yet, and keys
+  // whose press found no room (their release is not recorded either).
+  std::vector<KeyCode> held_;
+  std::vector<KeyCode> refused_;
 };
 
 }  // namespace zentaric

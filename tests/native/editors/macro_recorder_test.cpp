@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "editors/macro_recorder.h"
@@ -77,6 +79,60 @@ TEST_F(MacroRecorderTest, AKeyWhosePressIsNeverSeenGetsOneTwoMillisecondsBeforeI
   EXPECT_EQ(outcome.change.edits,
             (std::vector<RowEdit>{{Op::Insert, 1}, {Op::Rewrite, 0}, {Op::Insert, 2}, {Op::Rewrite, 1}}));
   EXPECT_EQ(outcome.change.selection, 2);
+}
+
+// Keystrokes ("A+" press, "A-" release; "sysreq" and "prtsc" are the keys
+// whose press the hook never sees) recorded after `filled` rows already in
+// the list; what the recording added, as "A+ A-" (rows of the same codes).
+std::string Recorded(int filled, const std::string& keystrokes) {
+  ActionList list;
+  for (int i = 0; i < filled; ++i) list.InsertAction({0, 0x10, 0}, InsertFlags{.loading = true}, 1);
+  MacroRecorder recorder{list};
+  recorder.Start(0);
+  std::istringstream in(keystrokes);
+  std::uint32_t now = 0;
+  for (std::string step; in >> step;) {
+    const bool up = step.back() == '-';
+    const std::string name = step.substr(0, step.size() - 1);
+    std::uint32_t vk = kVkA, scan = kA;
+    if (name == "B") vk = kVkB, scan = kB;
+    if (name == "sysreq") vk = 0x2C, scan = 0x54;
+    if (name == "prtsc") vk = 0x2C, scan = 0x37 | 1u << 8;  // E0 37: the extended bit below
+    const std::uint32_t data = (up ? Up(scan & 0xFF) : Down(scan & 0xFF)) | (scan > 0xFF ? 1u << 24 : 0u);
+    recorder.RecordKeystroke(kHookAction, vk, data, now += 10, 1);
+  }
+  std::string rows;
+  for (int i = filled; i < list.Count(); ++i) {
+    const MacroAction& a = list.Row(i).action;
+    const char* key = a.code == kA ? "A" : a.code == kB ? "B" : a.code == 0x54 ? "sysreq" : a.code == 0x137 ? "prtsc" : "?";
+    rows += std::string(rows.empty() ? "" : " ") + key + (a.transition == kTransitionUp ? "-" : "+");
+  }
+  return rows;
+}
+
+TEST(MacroRecorder, NeverEndsWithAKeyHeld) {
+  constexpr int kFull = macro_limits::kMaxActions;
+  struct Case {
+    const char* what;
+    int filled;
+    const char* keystrokes;
+    const char* recorded;
+  };
+  const Case cases[] = {
+      {"a key", 0, "A+ A-", "A+ A-"},
+      {"Sys Req's release alone gets its press", 0, "sysreq-", "sysreq+ sysreq-"},
+      {"Print Screen's release alone gets its press", 0, "prtsc-", "prtsc+ prtsc-"},
+      {"a press seen gets no second one", 0, "sysreq+ sysreq-", "sysreq+ sysreq-"},
+      {"twice, each press seen", 0, "sysreq+ sysreq- sysreq+ sysreq-", "sysreq+ sysreq- sysreq+ sysreq-"},
+      {"a release before the recording began", 0, "A- B+ B-", "A- B+ B-"},
+      {"the last two rows: a press and its release", kFull - 2, "A+ A-", "A+ A-"},
+      {"one row left: no press without its release", kFull - 1, "A+ A-", ""},
+      {"one row left: no unseen press put in", kFull - 1, "sysreq-", ""},
+      {"a second key held finds no room for both releases", kFull - 3, "A+ B+ B- A-", "A+ A-"},
+      {"held keys keep their releases' rows", kFull - 4, "A+ B+ B- A-", "A+ B+ B- A-"},
+      {"a stray release takes no held key's row", kFull - 2, "A+ B- A-", "A+ A-"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Recorded(c.filled, c.keystrokes), c.recorded) << c.what;
 }
 
 TEST_F(MacroRecorderTest, RecordingAfterTheSecondOfFiveRows) {
