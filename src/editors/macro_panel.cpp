@@ -159,6 +159,13 @@ MacroPanelUpdate MacroPanel::SetActionDelay(int row, std::u16string_view text) {
 
 bool MacroPanel::ToggleRecording(std::uint32_t now) { return recorder_.Toggle(now); }
 
+MacroPanelUpdate MacroPanel::RecordingRefused() {
+  recorder_.Stop();
+  MacroPanelUpdate update;
+  update.message = kRecordingRefusedMessage;
+  return Finish(std::move(update));
+}
+
 bool MacroPanel::StopRecording() {
   if (!recorder_.Recording()) return false;
   recorder_.Stop();

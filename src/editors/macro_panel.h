@@ -96,6 +96,10 @@ class MacroPanel {
   // Recording. The view installs the hook when Recording() turns true and
   // removes it when it turns false.
   bool ToggleRecording(std::uint32_t now);
+  // The system refused the recording's hook: nothing would be recorded, so
+  // the recording ends (the record button stays as it was) and the user is
+  // told.
+  MacroPanelUpdate RecordingRefused();
   // Ends a recording; returns whether one ran.
   bool StopRecording();
   bool Recording() const { return recorder_.Recording(); }

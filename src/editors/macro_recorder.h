@@ -14,6 +14,8 @@ namespace zentaric {
 
 inline constexpr std::u16string_view kStopRecordingCaption = u"Stop recording";
 inline constexpr std::u16string_view kRecordCaption = u"recording...";
+inline constexpr std::u16string_view kRecordingRefusedMessage =
+    u"The keyboard cannot be recorded now: the system refused the recording. Try again.";
 
 // How the record button and the macro choice controls look in a state.
 struct RecordButtonLook {

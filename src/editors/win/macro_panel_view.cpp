@@ -292,19 +292,22 @@ bool Lumbra_DlgComposite::OnMacroPanelCommand(UINT id, UINT code) {
 }
 
 void Lumbra_DlgComposite::ToggleRecording() {
-  editor_.Panel().ToggleRecording(::GetTickCount());
+  MacroPanel& panel = editor_.Panel();
+  if (panel.ToggleRecording(::GetTickCount()) &&
+      !recordHook_.Install([this](std::uint32_t virtualKey, std::uint32_t data) {
+        return OnRecordKeystroke(virtualKey, data);
+      })) {
+    // Nothing would reach the recording: it ends before it shows, and the
+    // record button stays as it was.
+    ShowPanelUpdate(panel.RecordingRefused());
+    return;
+  }
   ShowRecordingState();
 }
 
 void Lumbra_DlgComposite::ShowRecordingState() {
   const bool recording = editor_.Panel().Recording();
-  if (recording && !recordHook_.Installed()) {
-    recordHook_.Install([this](std::uint32_t virtualKey, std::uint32_t data) {
-      return OnRecordKeystroke(virtualKey, data);
-    });
-  } else if (!recording) {
-    recordHook_.Remove();
-  }
+  if (!recording) recordHook_.Remove();
   if (!hwnd_) return;
   const RecordButtonLook look = RecordButtonLookFor(recording);
   CPngButton& record = Button(IDC_EDITOR_RECORD);

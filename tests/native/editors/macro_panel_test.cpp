@@ -353,6 +353,24 @@ TEST_F(MacroPanelTest, ACellEditEndsTheRecording) {
   EXPECT_FALSE(panel.BeginCellEdit());
 }
 
+// The view's hook for the recording could not be had: the panel must not
+// look as if it recorded, and the user hears why.
+TEST_F(MacroPanelTest, ARefusedRecordingEndsAtOnceWithANotice) {
+  ThreeMacros();
+  panel.SetUp();
+  panel.SelectMacro(0);
+  panel.ClearChanged();
+  ASSERT_TRUE(panel.ToggleRecording(5));
+  const MacroPanelUpdate update = panel.RecordingRefused();
+  EXPECT_FALSE(panel.Recording());
+  EXPECT_EQ(update.message, kRecordingRefusedMessage);
+  EXPECT_FALSE(update.changed);
+  EXPECT_EQ(panel.Actions().Count(), 2);
+  const KeystrokeOutcome after = panel.RecordKeystroke(kHookAction, kVkA, Down(kA), 50);
+  EXPECT_FALSE(after.swallow) << "nothing is recorded afterwards";
+  EXPECT_TRUE(after.change.Empty());
+}
+
 TEST_F(MacroPanelTest, TypedCycleCounts) {
   panel.SetUp();
   MacroPanelUpdate update = panel.TypeCycleCount(u"0");
