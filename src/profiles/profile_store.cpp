@@ -77,14 +77,23 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
 
   std::optional<fs::path> file;
   const ProfileNumber active = GetActiveProfile();
+  const std::optional<std::u16string> listed =
+      active >= kUserProfileCount ? ListedProfilePath(settings_, active) : std::nullopt;
   const std::optional<fs::path> activePath = active >= 0 ? PathOf(folder, active) : std::nullopt;
   if (activePath) {
     const fs::path& path = *activePath;
+    const bool missing = !files_.FileSize(path);
     const int verdict = ValidateProfileFile(path, files_, prompt_);
     // Its notice on a damaged file is a nested message loop too.
     if (shutdown_.Begun()) return false;
     if (verdict == kProfileValid) {
       file = path;
+    } else if (verdict == kProfileMissingOrInvalid && listed) {
+      // The user's own file: never replaced by an empty one.
+      if (missing) {
+        prompt_.Show(std::u16string(kListedProfileMissingMessage) + path.u16string(), PromptButtons::Ok);
+        if (shutdown_.Begun()) return false;
+      }
     } else if (verdict == kProfileMissingOrInvalid) {
       // A file that is there but cannot be opened never gets here, so only
       // a missing, short or damaged file is replaced.

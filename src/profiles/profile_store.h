@@ -32,6 +32,11 @@ inline constexpr std::u16string_view kCloseEditorBeforeSwitchMessage =
     u"当快速切换情景模式时，您首先必须关闭编辑对话框.";
 inline constexpr std::u16string_view kSaveBeforeSwitchQuestion = u"Save this scene mode setting?? ";
 inline constexpr std::u16string_view kImportFailedMessage = u"File format error, import failed! ";
+// A file the profile dialog lists (not one of the program's own three) that
+// is gone when it is loaded: told, and not made anew, since it may come back
+// (a drive not plugged in) and was the user's, not ours.
+inline constexpr std::u16string_view kListedProfileMissingMessage =
+    u"Profile file not found, the default settings are used until it is back: \n  ";
 
 // Runs on the user-interface thread; the action engine only reads the
 // snapshot, under the snapshot lock. Once shutdown has begun it writes,
@@ -58,8 +63,11 @@ class ProfileStore {
   bool SetActiveProfile(ProfileNumber n);
 
   // Makes the active profile the working profile and publishes it. A missing
-  // or damaged file is replaced by a default one first; a file that cannot be
-  // opened or read is left alone and the default profile is used in memory.
+  // or damaged file of the three user profiles is replaced by a default one
+  // first; a file the profile dialog lists that is missing or damaged is
+  // told (missing) or was told (damaged) and left as it is, as is a file
+  // that cannot be opened or read: the default profile is then used in
+  // memory.
   // With quiet false, the main window is told that nothing is unapplied.
   // Returns whether the publishing went through (false: out of memory).
   bool LoadActiveProfile(bool quiet);

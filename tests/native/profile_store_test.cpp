@@ -563,16 +563,50 @@ TEST(ProfileStore, AnActiveListedRowLoadsAndSavesItsOwnFile) {
     EXPECT_EQ(back.block->Record(0x10).value, 0x30);
     EXPECT_FALSE(r->Has(Rig::File(3)));
   }
-  // The chosen file went away: a default one is made in its place, as for
-  // any active profile, and the profile folder is left alone.
-  {
+}
+
+// A file the dialog lists is the user's own: gone or damaged when it is
+// loaded, it is told and left as it is (it may come back: a drive not
+// plugged in), and the default profile is used in memory meanwhile. The
+// program's own three files are made anew, as before.
+TEST(ProfileStore, AListedFileGoneOrDamagedIsToldAndNeverReplaced) {
+  const fs::path backup = fs::path(u"D:\\Backup\\x.bak");
+  struct Case {
+    const char* name;
+    std::u16string active;
+    std::optional<Bytes> listedFile;  // nullopt: not there
+    Journal prompts;
+    bool loadsMarked;
+    bool fileMade;
+  };
+  const std::string missing =
+      "prompt Profile file not found, the default settings are used until it is back: \n  D:\\Backup\\x.bak";
+  const Case cases[] = {
+      {"a listed file of another extension loads", u"3", MarkedProfileImage(), {}, true, false},
+      {"a listed file gone", u"3", std::nullopt, {missing}, false, false},
+      {"a listed file damaged", u"3", Bytes(kProfileBlockSize, 0x41),
+       {"prompt 文件格式错误，恢复为默认值: \n  D:\\Backup\\x.bak"}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     auto r = MakeRig();
-    r->SetActive(u"3");
-    r->settings.values[{u"PROFILES", u"PROFILE04"}] = kRaid.u16string();
+    r->SetActive(c.active);
+    r->settings.values[{u"PROFILES", u"PROFILE04"}] = backup.u16string();
+    if (c.listedFile) r->files.files[backup] = *c.listedFile;
+    const auto before = r->files.files;
+    r->journal.clear();
     ASSERT_TRUE(r->store.LoadActiveProfile(true));
-    ASSERT_TRUE(r->Has(kRaid));
-    EXPECT_TRUE(IsDefaultFile(r->files.files.at(kRaid)));
+    Journal prompts;
+    for (const std::string& line : r->journal) {
+      if (line.rfind("prompt ", 0) == 0) prompts.push_back(line);
+    }
+    EXPECT_EQ(prompts, c.prompts);
+    EXPECT_EQ(IsMarkedProfile(r->state.LockWorking().Working()), c.loadsMarked);
+    EXPECT_TRUE(r->state.LockWorking().Working().block) << "a profile to work on either way";
+    EXPECT_EQ(r->files.files, before) << "nothing written, nothing made";
     EXPECT_FALSE(r->Has(Rig::File(3)));
+    // Apply saves only to a file that is there.
+    EXPECT_EQ(r->store.SaveActiveProfile(), c.listedFile.has_value());
   }
 }
 
