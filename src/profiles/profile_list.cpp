@@ -34,10 +34,6 @@ ProfileRowTexts SplitProfilePath(std::u16string_view path) {
   return {std::u16string(path.substr(0, nameStart)), std::u16string(file)};
 }
 
-std::u16string JoinProfileRow(const ProfileRowTexts& row) {
-  return row.folder + row.name + std::u16string(kProfileListExtension);
-}
-
 bool IsFullPath(std::u16string_view path) {
   if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && IsSeparator(path[2])) return true;
   if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return true;

@@ -1,7 +1,7 @@
 // The profile dialog's list as the settings keep it: "PROFILE00" holds how
-// many rows it had, "PROFILE01", "PROFILE02", ... each row's file (its
-// folder, its name and ".zpf"). Rows 0 to 2 are always the user profiles'
-// own files; a row beyond them is the file its value names.
+// many rows it had, "PROFILE01", "PROFILE02", ... each row's file, by its
+// full path. Rows 0 to 2 are always the user profiles' own files; a row
+// beyond them is the file its value names.
 #pragma once
 
 #include <optional>
@@ -20,18 +20,15 @@ inline constexpr std::u16string_view kProfileListExtension = u".zpf";
 // "PROFILE" and row + 1 in at least two digits: PROFILE01 for row 0.
 std::u16string ProfileListValueName(int row);
 
-// A list row's two texts: the file's drive and folder, ending in its
-// separator, and its name without folder and extension. Both '\' and '/'
-// separate folders, as Windows takes either.
+// A path's two parts: the file's drive and folder, ending in its separator,
+// and its name without folder and extension. Both '\' and '/' separate
+// folders, as Windows takes either.
 struct ProfileRowTexts {
   std::u16string folder;
   std::u16string name;
   friend bool operator==(const ProfileRowTexts&, const ProfileRowTexts&) = default;
 };
 ProfileRowTexts SplitProfilePath(std::u16string_view path);
-// What a row stands for: folder, name and ".zpf", whatever extension the
-// file had.
-std::u16string JoinProfileRow(const ProfileRowTexts& row);
 
 // A path that names one file wherever the program runs from: a drive and a
 // folder ("C:\", "C:/"), a network share ("\\server\..."), or a POSIX root.

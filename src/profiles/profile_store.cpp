@@ -7,6 +7,7 @@
 #include "profiles/decimal_setting.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_list.h"
+#include "profiles/profile_list_edit.h"
 
 namespace zentaric {
 
@@ -166,7 +167,7 @@ void ProfileStore::BuildProfileMenu(bool create) {
   ProfileMenu menu = MakeProfileMenu(active);
   if (!menu.checkedPosition && active >= kUserProfileCount) {
     if (const auto listed = ListedProfilePath(settings_, active)) {
-      menu.caption = SplitProfilePath(*listed).name;
+      menu.caption = ProfileRowShown(*listed).name;
       menu.tooltip = std::u16string(kProfileTooltipPrefix) + menu.caption;
     }
   }

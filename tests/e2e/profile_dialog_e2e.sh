@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The profile dialog from the main window's profile button: Add makes a new
-# default profile file and lists it, Load lists an existing one, Delete
-# removes a row (not its file), checking the fourth row and Apply store the
+# default profile file and lists it, Load lists an existing one (by its own
+# name, whatever its extension), Delete removes a row of the user's (not its
+# file; the program's three rows stay), checking the fourth row and Apply store the
 # list and load the file that row names - not a new $Profile4 - and the main
 # window's Apply then saves to it. The dialog opens again with that row
 # checked; a switch from the profile menu checks its row, or asks first when
@@ -138,7 +139,7 @@ e2e_wait_until 20 _applied || e2e_fail "Apply stayed enabled"
 quiet_win=$(e2e_winpath "$quiet")
 [[ $(setting PROFILE00) == 4 ]] || e2e_fail "PROFILE00: $(settings)"
 [[ $(setting PROFILE04) == "$quiet_win" ]] || e2e_fail "PROFILE04 is not the fourth row's file: $(settings)"
-[[ $(setting PROFILE01) == *'\Zentaric_E\$Profile1.zpf' ]] || e2e_fail "PROFILE01: $(settings)"
+[[ $(setting PROFILE01) == *'\Zentaric_E\$Profile1' ]] || e2e_fail "PROFILE01, the first profile's own file: $(settings)"
 [[ $(setting ACTIVE) == 3 ]] || e2e_fail "ACTIVE: $(settings)"
 _a_assigned() { [[ $(item_field 1058 checked) == 1 ]]; }
 e2e_wait_until 20 _a_assigned || e2e_fail "the main window does not show the loaded file's A"
@@ -188,7 +189,7 @@ e2e_wait_until 20 _third_active || e2e_fail "the switch after No: $(settings)"
 
 # ---- Cancel after changes: nothing stored, nothing loaded
 before=$(settings)
-click_at 1 1
+click_at 3 1
 win dlg-command 1011
 e2e_wait_until 20 _rows_are 3 || e2e_fail "Delete before Cancel: $(rows)"
 click_at 2 check
@@ -198,6 +199,63 @@ win dlg-command 2
 e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
 [[ $(settings) == "$before" ]] || e2e_fail "Cancel changed the settings: $before -> $(settings)"
 [[ $(profile_caption) == '$Profile3' ]] || e2e_fail "Cancel changed the loaded profile: $(profile_caption)"
+
+# ---- the program's own rows stay; a file of another extension keeps its
+# name; the checked row is what the keys then do. $Profile2 makes Q type N,
+# a backup of it (x.bak) makes Q type M.
+profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 49}]}' 2
+backup=$files/x.bak
+printf '%s\n' '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 50}]}' >"$E2E_WORK/backup.json"
+run zpf.exe build "$(e2e_winpath "$E2E_WORK/backup.json")" "$(e2e_winpath "$backup")"
+((rc == 0)) || e2e_fail "zpf could not build the backup: $(cat "$out")"
+cp "$backup" "$E2E_WORK/backup-before.bak"
+# What Q types, in a keylog of its own each time: Wine gives a window of
+# another process no input again after a modal dialog of the program had it.
+q_arrives_as() {
+  q_vk=$1
+  q_log=$E2E_WORK/keylog.$q_vk.log
+  e2e_keylog_start "$q_log" >/dev/null
+  _q_as() {
+    : >"$q_log"
+    e2e_key 24
+    sleep 0.3
+    e2e_log_events "$q_log" '^WM_KEYDOWN' | grep -q "vk=$q_vk "
+  }
+  local found=0
+  e2e_wait_until 30 _q_as || found=1
+  e2e_stop "$E2E_KEYLOG_PID"
+  return "$found"
+}
+
+open_dialog
+[[ $(row_count) == 4 ]] || e2e_fail "the list before the deletes: $(rows)"
+click_at 0 1
+win dlg-command 1011
+_own_rows_notice() { run winprobe.exe msgbox && grep -q "text=\$Profile1 to \$Profile3 are the program's own profiles" "$out"; }
+e2e_wait_until 20 _own_rows_notice || e2e_fail "deleting row 0 said nothing: $(cat "$out")"
+win answer 1
+[[ $(row_count) == 4 && $(row_text 0 2) == '$Profile1' ]] || e2e_fail "row 0 was deleted: $(rows)"
+choose 1008 "$backup"
+e2e_wait_until 20 _rows_are 5 || e2e_fail "Load listed no backup: $(rows)"
+[[ $(row_text 4 2) == x.bak ]] || e2e_fail "the backup's row hides its extension: $(rows)"
+click_at 4 check
+_fifth_checked() { [[ $(checked_rows) == "4 " ]]; }
+e2e_wait_until 20 _fifth_checked || e2e_fail "checking the backup's row: $(rows)"
+win dlg-command 1
+e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+[[ $(setting PROFILE05) == "$(e2e_winpath "$backup")" ]] || e2e_fail "PROFILE05 is not the backup: $(settings)"
+q_arrives_as 0x4d || e2e_fail "Q does not type M with the backup checked"
+cmp -s "$backup" "$E2E_WORK/backup-before.bak" || e2e_fail "loading changed the backup"
+[[ ! -e $files/x.zpf ]] || e2e_fail "an x.zpf was made instead of reading x.bak"
+
+open_dialog
+[[ $(row_text 4 2) == x.bak && $(checked_rows) == "4 " ]] || e2e_fail "the backup's row on reopening: $(rows)"
+screenshot profile-dialog-backup-row >/dev/null
+click_at 1 check
+e2e_wait_until 20 _second_checked || e2e_fail "checking \$Profile2: $(rows)"
+win dlg-command 1
+e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+q_arrives_as 0x4e || e2e_fail "Q does not type N with \$Profile2 checked"
 
 # ---- Exit with the dialog open: it closes, the program ends
 open_dialog

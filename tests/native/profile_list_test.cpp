@@ -15,32 +15,28 @@ TEST(ProfileList, ValueNamesCountRowsFromOneInAtLeastTwoDigits) {
   EXPECT_EQ(ProfileListValueName(-1), u"PROFILE00") << "the count's own name";
 }
 
-TEST(ProfileList, ARowShowsTheFilesFolderAndNameAndStandsForFolderNameAndZpf) {
+TEST(ProfileList, APathSplitsIntoFolderAndNameWithoutItsExtension) {
   struct Case {
     std::u16string path;
     ProfileRowTexts row;
-    std::u16string joined;
   };
   const Case cases[] = {
-      {u"C:\\Users\\me\\Documents\\Zentaric_E\\$Profile1", {u"C:\\Users\\me\\Documents\\Zentaric_E\\", u"$Profile1"},
-       u"C:\\Users\\me\\Documents\\Zentaric_E\\$Profile1.zpf"},
-      {u"Z:\\tmp\\新情景模式.zpf", {u"Z:\\tmp\\", u"新情景模式"}, u"Z:\\tmp\\新情景模式.zpf"},
-      // Only the last extension goes, and any extension becomes ".zpf".
-      {u"D:/games/raid.night.bak", {u"D:/games/", u"raid.night"}, u"D:/games/raid.night.zpf"},
-      {u"C:\\top.zpf", {u"C:\\", u"top"}, u"C:\\top.zpf"},
-      {u"C:name.zpf", {u"C:", u"name"}, u"C:name.zpf"},
-      {u"\\\\box\\share\\team.zpf", {u"\\\\box\\share\\", u"team"}, u"\\\\box\\share\\team.zpf"},
+      {u"C:\\Users\\me\\Documents\\Zentaric_E\\$Profile1", {u"C:\\Users\\me\\Documents\\Zentaric_E\\", u"$Profile1"}},
+      {u"Z:\\tmp\\新情景模式.zpf", {u"Z:\\tmp\\", u"新情景模式"}},
+      // Only the last extension goes.
+      {u"D:/games/raid.night.bak", {u"D:/games/", u"raid.night"}},
+      {u"C:\\top.zpf", {u"C:\\", u"top"}},
+      {u"C:name.zpf", {u"C:", u"name"}},
+      {u"\\\\box\\share\\team.zpf", {u"\\\\box\\share\\", u"team"}},
       // A dot in a folder is no extension of the file.
-      {u"C:\\v1.2\\plain", {u"C:\\v1.2\\", u"plain"}, u"C:\\v1.2\\plain.zpf"},
-      {u"C:\\dir\\.zpf", {u"C:\\dir\\", u""}, u"C:\\dir\\.zpf"},
-      {u"bare", {u"", u"bare"}, u"bare.zpf"},
-      {u"", {u"", u""}, u".zpf"},
+      {u"C:\\v1.2\\plain", {u"C:\\v1.2\\", u"plain"}},
+      {u"C:\\dir\\.zpf", {u"C:\\dir\\", u""}},
+      {u"bare", {u"", u"bare"}},
+      {u"", {u"", u""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8FromUtf16(c.path));
-    const ProfileRowTexts row = SplitProfilePath(c.path);
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(JoinProfileRow(row), c.joined);
+    EXPECT_EQ(SplitProfilePath(c.path), c.row);
   }
 }
 

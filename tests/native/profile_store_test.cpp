@@ -620,6 +620,8 @@ TEST(ProfileStore, TheButtonNamesTheListedFileOfAnActiveRowBeyondTheMenu) {
   const Case cases[] = {
       {"a listed file", u"3", {{u"PROFILE04", u"C:\\Games\\Raid Night.v2.zpf"}}, u"Raid Night.v2"},
       {"forward slashes", u"4", {{u"PROFILE05", u"D:/Setups/Quiet.zpf"}}, u"Quiet"},
+      // Only our own extension goes unsaid: x.bak is not x.zpf.
+      {"another extension", u"3", {{u"PROFILE04", u"D:\\Backup\\x.bak"}}, u"x.bak"},
       {"no value", u"3", {}, u"$Profile4"},
       {"an empty value", u"3", {{u"PROFILE04", u""}}, u"$Profile4"},
       // Rows 0 to 2 have their menu items, whatever the list says.

@@ -72,6 +72,7 @@ CLumbra_DlgProfile::CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces
 BOOL CLumbra_DlgProfile::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   ++openCount_;
+  prompt_.SetOwner(hwnd_);
   SetUpList();
   if (!SetUpFaces()) {
     // A picture is missing and the program is on its way out: the dialog
@@ -97,7 +98,14 @@ void CLumbra_DlgProfile::SetUpList() {
   for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) list_.InsertColumn(c, kColumns[c]);
   list_.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   list_.EnableCheckBoxes(true);
-  list_.SetCheckChanged([this](int, bool) { SetModified(true); });
+  list_.SetCheckChanged([this](int row, bool checked) {
+    if (checked) {
+      edit_.Check(row);
+    } else if (edit_.Checked() == row) {
+      edit_.Check(std::nullopt);
+    }
+    SetModified(true);
+  });
   colours_.Clear();
   colours_.Add(list_.hwnd());
   colours_.Apply(list_);
@@ -114,13 +122,18 @@ bool CLumbra_DlgProfile::SetUpFaces() {
 
 void CLumbra_DlgProfile::FillList() {
   list_.DeleteAllRows();
-  for (const std::u16string& path : store_.ProfileListPaths()) AppendRow(path);
-  const ProfileNumber active = store_.GetActiveProfile();
-  if (active >= 0) list_.SetChecked(active, true);  // a row that is not there stays unchecked
+  edit_.Open(store_.ProfileListPaths(), store_.GetActiveProfile());
+  for (int row = 0; row < edit_.Count(); ++row) ShowRow(edit_.Path(row));
+  if (const std::optional<int> checked = edit_.Checked()) list_.SetChecked(*checked, true);
 }
 
-void CLumbra_DlgProfile::AppendRow(std::u16string_view path) {
-  const ProfileRowTexts row = SplitProfilePath(path);
+void CLumbra_DlgProfile::AppendRow(std::u16string path) {
+  ShowRow(path);
+  edit_.Append(std::move(path));
+}
+
+void CLumbra_DlgProfile::ShowRow(std::u16string_view path) {
+  const ProfileRowTexts row = ProfileRowShown(path);
   const std::wstring texts[] = {L"", Wide(row.name), Wide(row.folder)};
   list_.AppendRow(texts);
 }
@@ -162,27 +175,33 @@ void CLumbra_DlgProfile::Load() {
 void CLumbra_DlgProfile::Delete() {
   const std::optional<int> row = list_.SelectedRow();
   if (!row) return;
-  // The file itself stays on disk.
-  list_.DeleteRow(*row);
-  SetModified(true);
+  switch (edit_.Delete(*row)) {
+    case ProfileListEdit::DeleteResult::Deleted:
+      // The file itself stays on disk.
+      list_.DeleteRow(*row);
+      SetModified(true);
+      break;
+    case ProfileListEdit::DeleteResult::OwnProfile:
+      prompt_.Show(kOwnProfileRowMessage, PromptButtons::Ok);
+      break;
+    case ProfileListEdit::DeleteResult::NoRow:
+      break;
+  }
 }
 
 void CLumbra_DlgProfile::Apply() {
-  std::vector<std::u16string> paths;
-  for (int r = 0; r < list_.RowCount(); ++r) {
-    paths.push_back(JoinProfileRow({Utf16(list_.CellText(r, kFolderColumn)), Utf16(list_.CellText(r, kNameColumn))}));
-  }
-  const std::optional<int> checked = list_.FirstCheckedRow();
-  store_.ApplyProfileList(paths, checked.value_or(kDefaultProfile));
+  store_.ApplyProfileList(edit_.Paths(), edit_.Active());
   SetModified(false);
   host_.StateApplied();
 }
 
 void CLumbra_DlgProfile::CheckRow(int row) {
   if (!IsOpen()) return;
-  if (row >= 0) {
+  if (row >= 0 && row < edit_.Count()) {
+    edit_.Check(row);
     list_.SetChecked(row, true);
   } else {
+    edit_.Check(std::nullopt);
     for (int r = 0; r < list_.RowCount(); ++r) list_.SetChecked(r, false);
   }
   SetModified(false);

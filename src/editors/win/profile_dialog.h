@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win_prompt.h"
 #include "ports/file_store.h"
+#include "profiles/profile_list_edit.h"
 #include "profiles/profile_store.h"
 #include "skin/win/base_dialog.h"
 #include "skin/win/face_sets.h"
@@ -70,7 +72,9 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   bool SetUpFaces();
   void SetUpList();
   void FillList();
-  void AppendRow(std::u16string_view path);
+  // A file picked by Add or Load: shown and in the list Apply stores.
+  void AppendRow(std::u16string path);
+  void ShowRow(std::u16string_view path);
   void Add();
   void Load();
   void Delete();
@@ -87,6 +91,9 @@ class CLumbra_DlgProfile final : public CBaseDialog {
 
   std::array<CPngButton, 6> buttons_;
   ui::CReportCtrl list_;
+  // What the list holds, as Apply stores it; the list control shows it.
+  ProfileListEdit edit_;
+  WinPrompt prompt_;
   PanelColours colours_;
   bool modified_ = false;
   int openCount_ = 0;

@@ -1,0 +1,60 @@
+// The profile dialog's list while it is open: a copy of the stored rows that
+// the dialog edits, handed to the profile store on Apply.
+//
+// A row is its file's real path: what the user picked is what is stored and
+// later loaded, whatever the file's extension. The first three rows are the
+// program's own profiles ($Profile1 to $Profile3): the active profile's
+// number is the checked row's, and numbers 0 to 2 mean those files wherever
+// else they are named (the menu, the profile buttons), so those rows stay
+// where they are and cannot be deleted. Rows from the fourth on are the
+// user's files, each loaded from the path its row stores.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "profiles/profile_list.h"
+#include "profiles/profile_menu.h"
+
+namespace zentaric {
+
+inline constexpr std::u16string_view kOwnProfileRowMessage =
+    u"$Profile1 to $Profile3 are the program's own profiles: they stay in the list.";
+
+// A row's two texts as the dialog shows them: its folder, and its file name,
+// without the extension when that is ".zpf" (any case); another extension is
+// shown, so "x.bak" is not taken for "x.zpf".
+ProfileRowTexts ProfileRowShown(std::u16string_view path);
+
+class ProfileListEdit {
+ public:
+  // The rows the store lists (ProfileListPaths) and its active profile.
+  void Open(std::vector<std::u16string> paths, ProfileNumber active);
+
+  int Count() const { return static_cast<int>(paths_.size()); }
+  const std::u16string& Path(int row) const { return paths_[static_cast<std::size_t>(row)]; }
+  // The checked row; nullopt: none (the default profile).
+  std::optional<int> Checked() const { return checked_; }
+
+  // Checks row (unchecking any other), or none with nullopt.
+  void Check(std::optional<int> row);
+  // A file picked with Load or made with Add; the row is the last one.
+  int Append(std::u16string path);
+
+  enum class DeleteResult { Deleted, OwnProfile, NoRow };
+  // The row goes (its file stays on disk); a checked row takes the check
+  // with it. The program's own three rows stay.
+  DeleteResult Delete(int row);
+
+  // What Apply stores: every row's path, and the checked row as the active
+  // profile (the default profile when none is checked).
+  const std::vector<std::u16string>& Paths() const { return paths_; }
+  ProfileNumber Active() const { return checked_.value_or(kDefaultProfile); }
+
+ private:
+  std::vector<std::u16string> paths_;
+  std::optional<int> checked_;
+};
+
+}  // namespace zentaric
