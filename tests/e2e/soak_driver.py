@@ -50,8 +50,9 @@ import sys
 import threading
 import time
 
-# X keycodes (evdev + 8). Physical keys that pass in every profile, and the
-# four the profiles give other meanings (README of tests/e2e has the table).
+# X keycodes (evdev + 8; tests/e2e/README.md has a table). Keys that pass,
+# but for A and S in the second profile (a replacement and Paste), and the
+# four every profile of the soak gives other meanings (soak_e2e.sh).
 PASS_KEYS = [38, 39, 40, 41, 10, 11, 30, 31, 32, 33]  # A S D F 1 2 U I O P
 MAPPED_KEYS = [24, 25, 26, 27]  # Q W E R
 G_KEYS = ["G1", "G2", "G3", "G4"]
@@ -61,6 +62,9 @@ APPLY, RESTORE = 1006, 1138
 IMPORT = 32776  # the button menu's Import (ID_MENU_IMPORT)
 EDITOR_BUTTONS = [1058, 1044, 1000]  # the key editor on A, on Q, on G1
 SESSION_CHANGE = 0x2B1
+# The kinds that are a command of the main window, and their ids.
+COMMANDS = {"menu": PROFILE_MENU, "button": PROFILE_BUTTONS, "apply": [APPLY], "restore": [RESTORE],
+            "editor": EDITOR_BUTTONS}
 
 # How often each kind comes, out of their sum. Boxes and the key editor cost
 # about 2 s each under Wine on a display without a window manager (hiding a
@@ -70,7 +74,7 @@ WEIGHTS = {
     "tap": 300, "double": 70, "overlap": 70, "long": 6,
     "gkey": 150, "light": 25,
     "menu": 30, "button": 30, "apply": 25, "restore": 4, "import": 3,
-    "editor": 4, "session": 30,
+    "editor": 4, "session": 30, "across": 25,
 }
 
 MAX_FLAT_DRIFT = 0.02
@@ -108,20 +112,25 @@ def make_event(rng):
         return f"gkey {rng.choice(G_KEYS)} {rng.randint(15, 150)}"
     if kind == "light":
         return "light"
-    if kind == "menu":
-        return f"command {rng.choice(PROFILE_MENU)} {answers(rng)}"
-    if kind == "button":
-        return f"command {rng.choice(PROFILE_BUTTONS)} {answers(rng)}"
-    if kind == "apply":
-        return f"command {APPLY} {answers(rng)}"
-    if kind == "restore":
-        return f"command {RESTORE} {answers(rng)}"
+    if kind in COMMANDS:
+        ids = COMMANDS[kind]
+        command = ids[0] if len(ids) == 1 else rng.choice(ids)
+        return f"command {command} {answers(rng)}"
     if kind == "import":
         return f"import {rng.choice(['one', 'two'])} {answers(rng)}"
-    if kind == "editor":
-        return f"command {rng.choice(EDITOR_BUTTONS)} {answers(rng)}"
     if kind == "session":
         return f"session {rng.choice([7, 8])}"
+    if kind == "across":
+        # A key or a G-key held while the program's state changes under it
+        # (the user clicks with the other hand): its break must follow its
+        # make whatever the switch, the lock or the bank did meanwhile.
+        source = f"key {rng.choice(keys)}" if rng.random() < 0.5 else f"gkey {rng.choice(G_KEYS)}"
+        inner = rng.choice(["menu", "button", "apply", "session", "light"])
+        if inner in COMMANDS:
+            inner = f"command {rng.choice(COMMANDS[inner])} {answers(rng)}"
+        elif inner == "session":
+            inner = f"session {rng.choice([7, 8])}"
+        return f"across {source} {rng.randint(20, 80)} {rng.randint(20, 80)} {inner}"
     raise AssertionError(kind)
 
 
@@ -353,17 +362,25 @@ class Soak:
             self.hold(t3)
             self.keys.send(f"keyup {second_up}")
         elif kind == "gkey":
-            line, _ = self.probe.ask(f"kbsim press {words[1]}")
-            if field(line, "exit") != "0":
-                raise SoakFailure(f"kbsim refused the press of {words[1]}: {line}")
+            self.kbsim(f"press {words[1]}")
             self.hold(int(words[2]))
-            line, _ = self.probe.ask("kbsim release")
-            if field(line, "exit") != "0":
-                raise SoakFailure(f"kbsim refused the release: {line}")
+            self.kbsim("release")
         elif kind == "light":
-            line, _ = self.probe.ask("kbsim light-key")
-            if field(line, "exit") != "0":
-                raise SoakFailure(f"kbsim refused the macro-light key: {line}")
+            self.kbsim("light-key")
+        elif kind == "across":
+            source, code, before, after = words[1], words[2], int(words[3]), int(words[4])
+            if source == "key":
+                self.ensure_focus()
+                self.keys.send(f"keydown {code}")
+            else:
+                self.kbsim(f"press {code}")
+            self.hold(before)
+            self.run_event(" ".join(words[5:]), rng)
+            self.hold(after)
+            if source == "key":
+                self.keys.send(f"keyup {code}")
+            else:
+                self.kbsim("release")
         elif kind == "session":
             self.probe.ask(f"post {SESSION_CHANGE} {words[1]} 0", ends=("posted",))
             self.locked = words[1] == "7"
@@ -375,6 +392,11 @@ class Soak:
             self.command(IMPORT, words[2])
         else:
             raise AssertionError(event)
+
+    def kbsim(self, command):
+        line, _ = self.probe.ask(f"kbsim {command}")
+        if field(line, "exit") != "0":
+            raise SoakFailure(f"kbsim refused '{command}': {line}")
 
     def import_path(self, which):
         source = os.path.join(os.path.abspath(self.args.profiles), f"import-{which}.zpf")
