@@ -143,6 +143,16 @@ bool ShellKnows(HWND owner, UINT id) {
   return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
+// The shell drops the icon behind the kit's back, as a restarted taskbar
+// knows none of the icons before it.
+bool ShellForgets(HWND owner, UINT id) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+  data.hWnd = owner;
+  data.uID = id;
+  return ::Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
+}
+
 HICON SystemIcon(LPCWSTR which) { return ::LoadIconW(nullptr, which); }
 
 bool IconAlive(HICON icon) {
@@ -512,11 +522,7 @@ TEST_F(TrayIconTest, TheTaskbarComingBackGetsTheIconAgainOnlyWhileShown) {
   ASSERT_TRUE(tray_.SetIcon(current));
 
   // A new taskbar knows nothing of the icons before it.
-  NOTIFYICONDATAW gone{};
-  gone.cbSize = NOTIFYICONDATAW_V2_SIZE;
-  gone.hWnd = owner_.hwnd();
-  gone.uID = kIconId;
-  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
+  ASSERT_TRUE(ShellForgets(owner_.hwnd(), kIconId));
   ASSERT_FALSE(ShellKnows(owner_.hwnd(), kIconId));
   tray_.requests.clear();
 
@@ -716,11 +722,7 @@ TEST_F(TrayIconTest, ANewTaskbarThatRefusesTheIconIsAskedAgainUntilItTakesIt) {
   EXPECT_TRUE(tip.result);
 
   // The taskbar restarts and is not ready for icons yet.
-  NOTIFYICONDATAW gone{};
-  gone.cbSize = NOTIFYICONDATAW_V2_SIZE;
-  gone.hWnd = owner_.hwnd();
-  gone.uID = kIconId;
-  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
+  ASSERT_TRUE(ShellForgets(owner_.hwnd(), kIconId));
   tray.refuseAdds = 1;
   tray.requests.clear();
   ::SendMessageW(owner_.hwnd(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
