@@ -4,7 +4,7 @@
   soak_driver.py plan --seed S --events N
   soak_driver.py run  --seed S --events N --bin DIR --wine-run SH --wine-root DIR --work DIR
                       --keylog LOG --keylog-wid WID --program-pid PID --profiles DIR
-                      [--sample-every K] [--result FILE]
+                      [--sample-every K] [--result FILE] [--script FILE [--no-warm-up]]
   soak_driver.py summary RESULT MARKDOWN [--note TEXT]...
 
 `plan` prints the events a seed makes, one a line, without running anything:
@@ -34,7 +34,8 @@ stats). At the end it settles and checks:
 
 On a failure it prints the seed, the last events and what failed, and exits 1.
 The figures go to --result (JSON); `summary` makes scripts/soak.sh's table
-of them.
+of them. --script runs the events of a file instead of the seed's (a few
+lines cut from events.log, to find the smallest sequence that still fails).
 """
 
 import argparse
@@ -272,6 +273,7 @@ class Soak:
         self.dialog_cost = 0
         # The lowest private memory read since the last sample (see sample()).
         self.floor_kb = None
+        self.last_dirty_kb = None
         self.events_log = open(os.path.join(args.work, "events.log"), "w")
         self.t0 = time.monotonic()
 
@@ -415,6 +417,10 @@ class Soak:
     def read_floor(self):
         kb = private_kb(self.args.program_pid)
         self.floor_kb = kb if self.floor_kb is None else tuple(map(min, self.floor_kb, kb))
+        # A step of MiBs is worth finding the event of.
+        if self.last_dirty_kb is not None and abs(kb[1] - self.last_dirty_kb) > 4096:
+            self.events_log.write(f"{'':9} Private_Dirty {self.last_dirty_kb} -> {kb[1]} KiB\n")
+        self.last_dirty_kb = kb[1]
 
     def quiet(self):
         """No key down for a moment (a macro may still be playing)."""
@@ -471,7 +477,8 @@ class Soak:
             log(f"a file dialog leaves {field(line, 'first')} handle(s) at its first use and "
                 f"{self.dialog_cost} at the next in a process of its own")
             pace = random.Random(f"pace {self.args.seed}")
-            self.warm_up(pace)
+            if not self.args.no_warm_up:
+                self.warm_up(pace)
             due = False
             for i, event in enumerate(events):
                 self.recent.append(f"#{i} {event}")
@@ -501,6 +508,8 @@ class Soak:
             self.events_log.write(f"{time.monotonic() - self.t0:9.3f} warm-up {event}\n")
             self.run_event(event, pace)
             self.pace(pace)
+            # What each first use costs, in the log.
+            self.events_log.write(f"{'':9} Private_Dirty {private_kb(self.args.program_pid)[1]} KiB\n")
         self.counts.clear()
         self.boxes.clear()
 
@@ -535,6 +544,9 @@ class Soak:
         balance = check_keylog(self.args.keylog)
         failures += balance["failures"]
         flat = measure_figures(self.samples)
+        if self.args.script and len(self.samples) < 8:
+            # A few events to pin a failure down have no trend to look at.
+            flat["failures"] = []
         failures += flat["failures"]
         result = {
             "seed": self.args.seed, "events": count, "warm_up_events": len(WARM_UP),
@@ -701,6 +713,10 @@ def main():
             p.add_argument("--program-pid", type=int, required=True)
             p.add_argument("--sample-every", type=int, default=25)
             p.add_argument("--result")
+            # To pin a failure down: these events, one a line, instead of the
+            # seed's, with or without the warm-up before them.
+            p.add_argument("--script")
+            p.add_argument("--no-warm-up", action="store_true")
     p = sub.add_parser("summary")
     p.add_argument("result")
     p.add_argument("markdown")
@@ -709,6 +725,9 @@ def main():
     if args.verb == "summary":
         return summary(args.result, args.markdown, args.note)
     events = plan(args.seed, args.events)
+    if args.verb == "run" and args.script:
+        with open(args.script) as f:
+            events = [line.strip() for line in f if line.strip() and not line.startswith("#")]
     if args.verb == "plan":
         for event in events:
             print(event)

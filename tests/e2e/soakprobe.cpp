@@ -21,16 +21,17 @@
 //   state                 "state fg=0x<hex> box=0|1 editor=0|1": the foreground window, and whether
 //                         a box (or any dialog but the main window) or the key editor is open
 //   keys                  "keys down=<vk,vk,...>": the keys GetAsyncKeyState finds down (0x01-0xFE)
-//   stats                 "stats gdi=<n> user=<n> handles=<n> gdi_table=<n> windows=<n>": the
-//                         program's GetGuiResources, GetProcessHandleCount, the live entries of its
-//                         GDI handle table (stock objects left out) and its windows (top-level,
-//                         child and message-only); -1 where a figure cannot be had
+//   stats                 "stats gdi=<n> user=<n> handles=<n> gdi_table=<n> handle_list=<n> windows=<n>":
+//                         the program's GetGuiResources, GetProcessHandleCount, the live entries of
+//                         its GDI handle table (stock objects left out), its entries in the
+//                         system's handle list and its windows (top-level, child and
+//                         message-only); -1 where a figure cannot be had
 //   ping                  SendMessageTimeout(WM_NULL) to the main window: "ping ok ms=<n>" or
 //                         "ping hung"
 //   dialog-cost PATH      what a file dialog leaves behind in a process on this system: two open
-//                         dialogs of this process's own, PATH chosen in each, and the handles it
-//                         has after each: "dialog-cost first=<n> second=<n>" (the first also
-//                         loads the dialog's libraries)
+//                         dialogs of this process's own, PATH chosen in each, and how many more
+//                         handles it holds after each: "dialog-cost first=<n> second=<n>" (the
+//                         first also loads the dialog's libraries)
 //   quit
 //
 // Unknown commands answer "error <text>".
