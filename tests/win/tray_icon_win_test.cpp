@@ -63,18 +63,40 @@ struct Request {
   std::wstring tip;
   bool tipTerminated;
   BOOL result;
+  Clock::time_point at;
 };
+
+// A shell that is not there yet (refused adds never reach Wine's), and one
+// too busy to answer in time that carries the add out all the same, as
+// Windows reports it after its time-out.
+enum class Refusal { NotThere, LandsLate };
 
 class RecordingTray : public CTrayIcon {
  public:
+  using CTrayIcon::CTrayIcon;
   std::vector<Request> requests;
+  // So many adds are refused, the next ones go to the shell.
+  int refuseAdds = 0;
+  Refusal refusal = Refusal::NotThere;
+
+  std::size_t Count(DWORD message) const {
+    std::size_t n = 0;
+    for (const Request& r : requests) n += r.message == message ? 1 : 0;
+    return n;
+  }
 
  protected:
   BOOL Notify(DWORD message, NOTIFYICONDATAW& data) override {
     const std::size_t tipLength = ::wcsnlen(data.szTip, kTipCapacity);
-    const BOOL result = CTrayIcon::Notify(message, data);
+    BOOL result = FALSE;
+    if (message == NIM_ADD && refuseAdds > 0) {
+      --refuseAdds;
+      if (refusal == Refusal::LandsLate) CTrayIcon::Notify(message, data);
+    } else {
+      result = CTrayIcon::Notify(message, data);
+    }
     requests.push_back({message, data.cbSize, data.hWnd, data.uID, data.uFlags, data.uCallbackMessage, data.hIcon,
-                        std::wstring(data.szTip, tipLength), tipLength < kTipCapacity, result});
+                        std::wstring(data.szTip, tipLength), tipLength < kTipCapacity, result, Clock::now()});
     return result;
   }
 };
@@ -119,6 +141,16 @@ bool ShellKnows(HWND owner, UINT id) {
   data.uID = id;
   data.uFlags = 0;
   return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// The shell drops the icon behind the kit's back, as a restarted taskbar
+// knows none of the icons before it.
+bool ShellForgets(HWND owner, UINT id) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+  data.hWnd = owner;
+  data.uID = id;
+  return ::Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
 }
 
 HICON SystemIcon(LPCWSTR which) { return ::LoadIconW(nullptr, which); }
@@ -454,7 +486,8 @@ TEST_F(TrayIconTest, EachCallbackDoesItsOwnThingAndOthersPassThrough) {
       {"another icon's double click", kCallback, kIconId + 1, WM_LBUTTONDBLCLK, kOpenCommand, false, {}, false},
       {"another icon's left press", kCallback, kIconId + 1, WM_LBUTTONDOWN, kOpenCommand, false, {}, false},
       {"the kit's timer", WM_TIMER, CTrayIcon::kSingleClickTimer, 0, kOpenCommand, true, {}, false},
-      {"another timer", WM_TIMER, CTrayIcon::kSingleClickTimer + 1, 0, kOpenCommand, false, {}, false},
+      {"the kit's retry timer, nothing to retry", WM_TIMER, CTrayIcon::kRetryTimer, 0, kOpenCommand, true, {}, false},
+      {"another timer", WM_TIMER, 0x6BCF, 0, kOpenCommand, false, {}, false},
       {"the taskbar is back", taskbar, 0, 0, kOpenCommand, true, {}, false},
       {"an unrelated message", WM_APP + 41, kIconId, WM_RBUTTONUP, kOpenCommand, false, {}, false},
   };
@@ -489,11 +522,7 @@ TEST_F(TrayIconTest, TheTaskbarComingBackGetsTheIconAgainOnlyWhileShown) {
   ASSERT_TRUE(tray_.SetIcon(current));
 
   // A new taskbar knows nothing of the icons before it.
-  NOTIFYICONDATAW gone{};
-  gone.cbSize = NOTIFYICONDATAW_V2_SIZE;
-  gone.hWnd = owner_.hwnd();
-  gone.uID = kIconId;
-  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &gone));
+  ASSERT_TRUE(ShellForgets(owner_.hwnd(), kIconId));
   ASSERT_FALSE(ShellKnows(owner_.hwnd(), kIconId));
   tray_.requests.clear();
 
@@ -521,6 +550,194 @@ TEST_F(TrayIconTest, TheTaskbarComingBackGetsTheIconAgainOnlyWhileShown) {
   EXPECT_TRUE(tray_.requests.empty());
   EXPECT_FALSE(ShellKnows(owner_.hwnd(), kIconId));
   EXPECT_FALSE(tray_.IsShown());
+}
+
+TEST_F(TrayIconTest, AnIconTheShellRefusedIsAskedForAgainAndAppearsWithTheLookLastAskedFor) {
+  const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+  struct Case {
+    const char* what;
+    int refusals;
+    bool newTaskbar;
+  };
+  const Case cases[] = {
+      {"the retry timer's first try is taken", 1, false},
+      {"the timer's try is refused too, a new taskbar takes it", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tray_.requests.clear();
+    tray_.refuseAdds = c.refusals;
+    EXPECT_FALSE(Show(L"Zentaric", SystemIcon(IDI_APPLICATION))) << "the shell did not take it";
+    EXPECT_FALSE(tray_.IsShown());
+    EXPECT_TRUE(tray_.IsWaitingForShell());
+    // Meanwhile the program changes the icon and the tip: those are the ones
+    // to show.
+    const HICON latest = SystemIcon(IDI_WARNING);
+    EXPECT_FALSE(tray_.SetIcon(latest)) << "nothing shown to change yet";
+    EXPECT_FALSE(tray_.SetTip(L"Zentaric: keyboard found"));
+    EXPECT_EQ(tray_.Count(NIM_MODIFY), 0u) << "nothing asked of the shell meanwhile";
+
+    // Only the shell's answer makes it shown, at every moment.
+    bool shownWithoutTheShell = false;
+    const auto shownAsTheShellSays = [&] {
+      if (tray_.IsShown() != ShellKnows(owner_.hwnd(), kIconId)) shownWithoutTheShell = true;
+      return tray_.IsShown();
+    };
+    if (c.newTaskbar) {
+      ASSERT_TRUE(PumpUntil(
+          [&] {
+            shownAsTheShellSays();
+            return tray_.Count(NIM_ADD) >= 2;
+          },
+          10000))
+          << "the retry timer asked again";
+      EXPECT_FALSE(tray_.IsShown());
+      EXPECT_EQ(::SendMessageW(owner_.hwnd(), taskbarCreated, 0, 0), 0);
+    }
+    EXPECT_TRUE(PumpUntil(shownAsTheShellSays, 10000));
+    EXPECT_FALSE(shownWithoutTheShell);
+    ASSERT_TRUE(ShellKnows(owner_.hwnd(), kIconId));
+
+    const Request& taken = tray_.requests.back();
+    EXPECT_EQ(taken.message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_TRUE(taken.result);
+    EXPECT_EQ(taken.flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(taken.callback, kCallback);
+    EXPECT_EQ(taken.icon, latest) << "the icon asked for last";
+    EXPECT_EQ(taken.tip, L"Zentaric: keyboard found");
+    EXPECT_EQ(tray_.Count(NIM_ADD), static_cast<std::size_t>(c.refusals) + 1);
+    EXPECT_FALSE(tray_.IsWaitingForShell());
+    EXPECT_FALSE(::KillTimer(owner_.hwnd(), CTrayIcon::kRetryTimer)) << "no retry left running";
+
+    // An icon like any other from now on.
+    mouse_.clear();
+    SendCallback(WM_RBUTTONUP);
+    EXPECT_EQ(mouse_, std::vector<TrayMouse>{TrayMouse::RightButtonUp});
+    tray_.Remove();
+    EXPECT_FALSE(ShellKnows(owner_.hwnd(), kIconId));
+  }
+}
+
+TEST_F(TrayIconTest, TheWaitsBetweenTriesGrowToTheirCapAndEndWithRemoveOrTheOwner) {
+  struct Case {
+    const char* what;
+    bool destroyOwner;
+  };
+  for (const Case c : {Case{"removed", false}, Case{"its owner destroyed", true}}) {
+    SCOPED_TRACE(c.what);
+    Owner owner;
+    ASSERT_TRUE(owner.Create(L"Zentaric tray retry owner"));
+    RecordingTray tray(TrayRetry(std::chrono::milliseconds{60}, std::chrono::milliseconds{240}));
+    owner.tray = &tray;
+    tray.refuseAdds = 1000;
+    ASSERT_FALSE(tray.Create(owner.hwnd(), kCallback, L"Zentaric", SystemIcon(IDI_APPLICATION), kIconId));
+    // The first add, then tries after 60, 120, 240 and 240 ms.
+    ASSERT_TRUE(PumpUntil([&] { return tray.Count(NIM_ADD) >= 5; }, 10000));
+    std::vector<double> gaps;
+    const Request* before = nullptr;
+    for (const Request& r : tray.requests) {
+      if (r.message != NIM_ADD) continue;
+      if (before) gaps.push_back(std::chrono::duration<double, std::milli>(r.at - before->at).count());
+      before = &r;
+    }
+    const double waits[] = {60, 120, 240, 240};
+    for (std::size_t i = 0; i < 4; ++i) {
+      std::cout << "wait before try " << i + 1 << ": " << gaps[i] << " ms (" << waits[i] << " asked)\n";
+      // Wine's timers come a little early at times, never far.
+      EXPECT_GE(gaps[i], waits[i] - 20) << "try " << i + 1;
+      EXPECT_LT(gaps[i], waits[i] + 2000) << "try " << i + 1;
+    }
+    EXPECT_FALSE(tray.IsShown()) << "every add was refused";
+    EXPECT_TRUE(tray.IsWaitingForShell());
+    // A try that came before the add it follows may have landed: each asks
+    // the shell whether it knows the icon.
+    EXPECT_EQ(tray.Count(NIM_MODIFY), tray.Count(NIM_ADD) - 1);
+
+    if (c.destroyOwner) {
+      owner.tray = nullptr;
+      owner.Destroy();
+    } else {
+      tray.Remove();
+      EXPECT_FALSE(tray.IsWaitingForShell());
+      ASSERT_EQ(tray.requests.back().message, static_cast<DWORD>(NIM_DELETE)) << "an add that landed late goes too";
+      EXPECT_FALSE(::KillTimer(owner.hwnd(), CTrayIcon::kRetryTimer)) << "the timer is stopped";
+    }
+    const std::size_t asked = tray.requests.size();
+    // Four times the longest wait: no try comes any more.
+    PumpUntil([&] { return tray.requests.size() != asked; }, 1000);
+    EXPECT_EQ(tray.requests.size(), asked);
+    if (!c.destroyOwner) {
+      // Nor does a new taskbar or a new look bring it back.
+      EXPECT_FALSE(tray.OnOwnerMessage(owner.hwnd(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0).has_value());
+      EXPECT_FALSE(tray.SetIcon(SystemIcon(IDI_WARNING)));
+      EXPECT_FALSE(tray.SetTip(L"later"));
+      EXPECT_EQ(tray.requests.size(), asked);
+    }
+    EXPECT_FALSE(ShellKnows(owner.hwnd(), kIconId));
+  }
+}
+
+TEST_F(TrayIconTest, AnAddReportedFailedThatLandedAnywayIsFoundAtTheNextTry) {
+  RecordingTray tray(TrayRetry(std::chrono::milliseconds{200}, std::chrono::milliseconds{200}));
+  owner_.tray = &tray;
+  std::vector<TrayMouse> told;
+  tray.SetMouseHandler([&](TrayMouse what) { told.push_back(what); });
+  tray.refuseAdds = 1;
+  tray.refusal = Refusal::LandsLate;
+  EXPECT_FALSE(tray.Create(owner_.hwnd(), kCallback, L"Zentaric", SystemIcon(IDI_APPLICATION), kIconId));
+  EXPECT_FALSE(tray.IsShown()) << "the kit cannot know";
+  ASSERT_TRUE(ShellKnows(owner_.hwnd(), kIconId)) << "but the shell has it";
+  // Its clicks are the icon's before the kit knows of it.
+  ::SendMessageW(owner_.hwnd(), kCallback, kIconId, WM_RBUTTONUP);
+  EXPECT_EQ(told, std::vector<TrayMouse>{TrayMouse::RightButtonUp});
+
+  const HICON latest = SystemIcon(IDI_WARNING);
+  tray.SetIcon(latest);
+  ASSERT_TRUE(PumpUntil([&] { return tray.IsShown(); }, 10000));
+  ASSERT_EQ(tray.requests.size(), 3u);
+  EXPECT_EQ(tray.requests[1].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_FALSE(tray.requests[1].result) << "the shell has it already";
+  const Request& modify = tray.requests[2];
+  EXPECT_EQ(modify.message, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_TRUE(modify.result);
+  EXPECT_EQ(modify.flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  EXPECT_EQ(modify.icon, latest);
+  EXPECT_FALSE(::KillTimer(owner_.hwnd(), CTrayIcon::kRetryTimer));
+  tray.Remove();
+  EXPECT_FALSE(ShellKnows(owner_.hwnd(), kIconId));
+  owner_.tray = &tray_;
+}
+
+TEST_F(TrayIconTest, ANewTaskbarThatRefusesTheIconIsAskedAgainUntilItTakesIt) {
+  RecordingTray tray(TrayRetry(std::chrono::milliseconds{100}, std::chrono::milliseconds{400}));
+  owner_.tray = &tray;
+  ASSERT_TRUE(tray.Create(owner_.hwnd(), kCallback, L"Zentaric", SystemIcon(IDI_APPLICATION), kIconId));
+  const HICON current = SystemIcon(IDI_WARNING);
+  ASSERT_TRUE(tray.SetIcon(current));
+  ASSERT_TRUE(tray.SetTip(L"Zentaric: macro playing"));
+  const Request tip = tray.requests.back();
+  EXPECT_EQ(tip.message, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_EQ(tip.flags, static_cast<UINT>(NIF_TIP)) << "the tip alone";
+  EXPECT_EQ(tip.tip, L"Zentaric: macro playing");
+  EXPECT_TRUE(tip.result);
+
+  // The taskbar restarts and is not ready for icons yet.
+  ASSERT_TRUE(ShellForgets(owner_.hwnd(), kIconId));
+  tray.refuseAdds = 1;
+  tray.requests.clear();
+  ::SendMessageW(owner_.hwnd(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_FALSE(tray.IsShown());
+  EXPECT_TRUE(tray.IsWaitingForShell());
+
+  ASSERT_TRUE(PumpUntil([&] { return tray.IsShown(); }, 10000));
+  EXPECT_TRUE(ShellKnows(owner_.hwnd(), kIconId));
+  const Request& add = tray.requests.back();
+  EXPECT_EQ(add.message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_TRUE(add.result);
+  EXPECT_EQ(add.icon, current);
+  EXPECT_EQ(add.tip, L"Zentaric: macro playing");
+  tray.Remove();
+  owner_.tray = &tray_;
 }
 
 TEST_F(TrayIconTest, AfterRemovalItsClicksAreNoLongerTheKits) {

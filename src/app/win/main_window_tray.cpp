@@ -14,8 +14,9 @@ constexpr wchar_t kTrayTooltip[] = L"BRISKO7 RV60 Gaming Keyboard";
 
 void CLumbra_QR7Dlg::CreateTrayIcon() {
   tray_.SetMouseHandler([this](ui::TrayMouse mouse) { OnTrayMouse(mouse); });
-  // Refused (no shell tray): the window is still reached through a second
-  // start or Ctrl+Backspace.
+  // At sign-in the shell's tray may not be ready: the kit keeps asking for
+  // the icon, and meanwhile the window is reached through a second start or
+  // Ctrl+Backspace.
   tray_.Create(hwnd_, kTrayCallbackMessage, kTrayTooltip, smallIcon_.get(), kTrayIconId);
   tray_.SetSingleClickCommand(IDC_MAIN_DYNAMIC_MENU);
 }
@@ -44,7 +45,9 @@ void CLumbra_QR7Dlg::OnTrayMouse(ui::TrayMouse mouse) {
 }
 
 void CLumbra_QR7Dlg::ShowTrayIcon(std::optional<int> icon) {
-  if (icon && tray_.IsShown()) tray_.SetIcon(static_cast<UINT>(*icon));
+  // Also while the shell has not taken the icon yet: the kit keeps it and
+  // shows it when the icon appears.
+  if (icon) tray_.SetIcon(static_cast<UINT>(*icon));
 }
 
 }  // namespace zentaric

@@ -36,7 +36,7 @@ CTrayIcon::~CTrayIcon() {
 }
 
 bool CTrayIcon::Create(HWND owner, UINT callbackMessage, std::wstring_view tooltip, HICON icon, UINT id) {
-  if (shown_ || !SystemHasNotificationArea() || !owner || !::IsWindow(owner)) return false;
+  if (wanted_ || !SystemHasNotificationArea() || !owner || !::IsWindow(owner)) return false;
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   data_ = NOTIFYICONDATAW{};
   data_.cbSize = NOTIFYICONDATAW_V2_SIZE;
@@ -47,13 +47,44 @@ bool CTrayIcon::Create(HWND owner, UINT callbackMessage, std::wstring_view toolt
   data_.hIcon = icon;
   CopyTip(tooltip, data_.szTip);
   ownedIcon_.reset();
-  NOTIFYICONDATAW request = data_;
-  shown_ = Notify(NIM_ADD, request) != FALSE;
+  wanted_ = true;
+  retry_.Restart();
+  Add(false);
   return shown_;
 }
 
+void CTrayIcon::Add(bool mayBeKnown) {
+  NOTIFYICONDATAW request = data_;
+  shown_ = Notify(NIM_ADD, request) != FALSE;
+  if (!shown_ && mayBeKnown) {
+    // Windows gives a busy shell a few seconds and then reports failure,
+    // though the shell may still carry the add out: an icon it already has
+    // refuses another add and takes a modify of everything.
+    request = data_;
+    shown_ = Notify(NIM_MODIFY, request) != FALSE;
+  }
+  if (shown_) {
+    StopRetrying();
+    return;
+  }
+  const auto wait = retry_.Next();
+  const auto ms = static_cast<UINT>(std::min<long long>(wait.count(), USER_TIMER_MAXIMUM));
+  // No timer (the owner is gone): nothing could answer it anyway.
+  retryPending_ = ::SetTimer(data_.hWnd, kRetryTimer, ms, nullptr) != 0;
+}
+
+void CTrayIcon::OnRetryTimer(HWND owner) {
+  ::KillTimer(owner, kRetryTimer);
+  if (!std::exchange(retryPending_, false) || shown_) return;
+  Add(true);
+}
+
+void CTrayIcon::StopRetrying() {
+  if (std::exchange(retryPending_, false)) ::KillTimer(data_.hWnd, kRetryTimer);
+}
+
 bool CTrayIcon::SetIcon(UINT resourceId) {
-  if (!shown_) return false;
+  if (!wanted_) return false;
   UniqueIcon loaded(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                     ::GetSystemMetrics(SM_CYSMICON), 0)));
@@ -63,25 +94,40 @@ bool CTrayIcon::SetIcon(UINT resourceId) {
 }
 
 bool CTrayIcon::SetIcon(HICON icon) {
-  if (!shown_) return false;
+  if (!wanted_) return false;
   return ShowIcon(icon, UniqueIcon());
 }
 
 bool CTrayIcon::ShowIcon(HICON icon, UniqueIcon owned) {
-  NOTIFYICONDATAW request = data_;
-  request.uFlags = NIF_ICON;
-  request.hIcon = icon;
-  const bool taken = Notify(NIM_MODIFY, request) != FALSE;
+  bool taken = false;
+  if (shown_) {
+    NOTIFYICONDATAW request = data_;
+    request.uFlags = NIF_ICON;
+    request.hIcon = icon;
+    taken = Notify(NIM_MODIFY, request) != FALSE;
+  }
   // Remembered even when the shell is away: it gets this one when it comes
-  // back. The shell keeps a copy of what it shows, so the icon before may go.
+  // (back). The shell keeps a copy of what it shows, so the icon before may go.
   data_.hIcon = icon;
   ownedIcon_ = std::move(owned);
   return taken;
 }
 
+bool CTrayIcon::SetTip(std::wstring_view tooltip) {
+  if (!wanted_) return false;
+  CopyTip(tooltip, data_.szTip);
+  if (!shown_) return false;
+  NOTIFYICONDATAW request = data_;
+  request.uFlags = NIF_TIP;
+  return Notify(NIM_MODIFY, request) != FALSE;
+}
+
 void CTrayIcon::Remove() {
-  if (!shown_) return;
+  if (!std::exchange(wanted_, false)) return;
   CancelSingleClick();
+  StopRetrying();
+  // Also when the shell never said it took the icon: a refused add may have
+  // landed late, and would stay there until the mouse passes over it.
   shown_ = false;
   NOTIFYICONDATAW request = data_;
   request.uFlags = 0;
@@ -91,8 +137,10 @@ void CTrayIcon::Remove() {
 }
 
 std::optional<LRESULT> CTrayIcon::OnOwnerMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lParam) {
-  // Callbacks still queued when the icon went are the removed icon's.
-  if (!shown_ || owner != data_.hWnd) return std::nullopt;
+  // Callbacks still queued when the icon went are the removed icon's. One
+  // that comes while the kit waits for the shell is from an add that landed
+  // late: the icon is there to be clicked.
+  if (!wanted_ || owner != data_.hWnd) return std::nullopt;
   if (message == data_.uCallbackMessage) {
     if (wParam != data_.uID) return std::nullopt;
     OnMouse(owner, static_cast<UINT>(lParam));
@@ -102,12 +150,19 @@ std::optional<LRESULT> CTrayIcon::OnOwnerMessage(HWND owner, UINT message, WPARA
     OnSingleClickTimer(owner);
     return 0;
   }
+  if (message == WM_TIMER && wParam == kRetryTimer) {
+    OnRetryTimer(owner);
+    return 0;
+  }
   if (message == taskbarCreated_ && taskbarCreated_ != 0) {
     // A new taskbar knows no icons. The delete covers a shell that kept ours.
-    NOTIFYICONDATAW request = data_;
-    Notify(NIM_DELETE, request);
-    request = data_;
-    Notify(NIM_ADD, request);
+    if (shown_) {
+      NOTIFYICONDATAW request = data_;
+      Notify(NIM_DELETE, request);
+    }
+    // A shell that has only just started: short waits again if it refuses.
+    retry_.Restart();
+    Add(true);
     return 0;
   }
   return std::nullopt;
