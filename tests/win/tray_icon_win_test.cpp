@@ -115,10 +115,13 @@ class Owner : public Window {
   Clock::time_point start = Clock::now();
   std::vector<Command> commands;
   int singleClickTimerTicks = 0;
+  // The shell's word that the pointer is over our icon.
+  int pointerMoves = 0;
 
  protected:
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_TIMER && wParam == CTrayIcon::kSingleClickTimer) ++singleClickTimerTicks;
+    if (message == kCallback && LOWORD(lParam) == WM_MOUSEMOVE) ++pointerMoves;
     if (tray) {
       if (const std::optional<LRESULT> consumed = tray->OnOwnerMessage(hwnd(), message, wParam, lParam)) {
         return consumed;
@@ -198,17 +201,28 @@ HWND NewestIconInWinesTray() {
   return search.newest;
 }
 
-// Real presses of a mouse button at a point of the screen, as a person
-// makes them.
-bool ClickAt(POINT screen, DWORD down, DWORD up, int times) {
+// Puts the pointer on a point of the screen and waits until `arrived` says
+// whoever is under it has seen it come. A freshly shown icon's window can be
+// in Wine's window list before the X server maps it; a press sent before then
+// lands on the root window and is lost.
+bool MovePointerTo(POINT screen, const std::function<bool()>& arrived) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    // A pointer already there makes no motion: step off by one and back.
+    const int x = screen.x + (attempt % 2 == 0 ? 0 : 1);
+    if (!::SetCursorPos(x, screen.y)) return false;
+    if (PumpUntil(arrived, 200)) break;
+  }
   if (!::SetCursorPos(screen.x, screen.y)) return false;
-  const bool there = PumpUntil(
+  return PumpUntil(
       [&] {
         POINT now{};
-        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y && arrived();
       },
       5000);
-  if (!there) return false;
+}
+
+// Real presses of a mouse button where the pointer is, as a person makes them.
+bool ClickHere(DWORD down, DWORD up, int times) {
   std::vector<INPUT> inputs;
   for (int i = 0; i < times; ++i) {
     for (const DWORD flag : {down, up}) {
@@ -806,7 +820,11 @@ TEST_F(TrayIconTest, RealClicksOnTheIconInWinesTray) {
     mouse_.clear();
     owner_.commands.clear();
 
-    ASSERT_TRUE(ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, c.down, c.up, c.times));
+    const int moves = owner_.pointerMoves;
+    ASSERT_TRUE(MovePointerTo({(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+                              [&] { return owner_.pointerMoves != moves; }))
+        << "the shell never told the icon's owner of the pointer over it";
+    ASSERT_TRUE(ClickHere(c.down, c.up, c.times));
     if (c.command) {
       EXPECT_TRUE(PumpUntil([&] { return !owner_.commands.empty(); }, ::GetDoubleClickTime() + 10000));
     } else {
