@@ -575,7 +575,7 @@ class Soak:
 
 KEY_LINE = re.compile(r"^(\d+) (WM_KEYDOWN|WM_KEYUP|WM_SYSKEYDOWN|WM_SYSKEYUP) vk=0x([0-9a-f]+) .*"
                       r"extra=0x([0-9a-f]+) prev=(\d)")
-FOCUS_LINE = re.compile(r"^(\d+) WM_(SET|KILL)FOCUS$")
+FOCUS_LINE = re.compile(r"^(\d+) WM_(SET|KILL)FOCUS(?: down=([0-9a-fx,]+))?$")
 
 
 def check_keylog(path):
@@ -595,6 +595,10 @@ def check_keylog(path):
                     handovers += len(down)
                     handed_back |= set(down)
                     down.clear()
+                elif m.group(3):
+                    # Made while another window had the focus (a macro that
+                    # played on while a box closed): their breaks come here.
+                    handed_back |= {int(vk, 16) for vk in m.group(3).split(",")} - set(down)
                 continue
             m = KEY_LINE.match(line)
             if not m:

@@ -9,7 +9,9 @@
 //
 //   ready hwnd=0x<hex>                         once, after the window is shown (the
 //                                              first focus and size lines come before it)
-//   <ms> WM_SETFOCUS | WM_KILLFOCUS
+//   <ms> WM_SETFOCUS [down=0x<2>,0x<2>...]     the keys down as the focus comes (GetAsyncKeyState,
+//                                              mouse buttons left out), when there are any
+//   <ms> WM_KILLFOCUS
 //   <ms> WM_SIZE type=<n> w=<n> h=<n>          0 restored, 1 minimised, 2 maximised
 //   <ms> <KEYMSG> vk=0x<2> scan=0x<2> ext=0|1 up=0|1 repeat=<n> extra=0x<hex> prev=0|1 mods=0x<2>
 //   <ms> <CHARMSG> ch=0x<4>                    one UTF-16 unit
@@ -157,9 +159,19 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                message == WM_MOUSEWHEEL ? "WM_MOUSEWHEEL" : "WM_MOUSEHWHEEL", GET_WHEEL_DELTA_WPARAM(wParam),
                SignedLow(lParam), SignedHigh(lParam), ExtraInfo(), static_cast<unsigned>(LOWORD(wParam)));
       return 0;
-    case WM_SETFOCUS:
-      LogTimed("WM_SETFOCUS");
+    case WM_SETFOCUS: {
+      // Their makes went to whichever window had the focus; their breaks
+      // may come here.
+      char down[200] = "";
+      std::size_t used = 0;
+      for (int vk = 0x07; vk <= 0xFE && used + 6 < sizeof down; ++vk) {
+        if ((::GetAsyncKeyState(vk) & 0x8000) == 0) continue;
+        used += static_cast<std::size_t>(
+            std::snprintf(down + used, sizeof down - used, "%s0x%02x", used == 0 ? " down=" : ",", vk));
+      }
+      LogTimed("WM_SETFOCUS%s", down);
       return 0;
+    }
     case WM_KILLFOCUS:
       LogTimed("WM_KILLFOCUS");
       return 0;
