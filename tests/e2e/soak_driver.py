@@ -142,8 +142,16 @@ WARM_UP = [
     "tap 38 40", "tap 24 40", "tap 25 40", "tap 26 40", "tap 27 40",
     "gkey G1 50", "gkey G2 50", "gkey G3 50", "gkey G4 50", "light", "gkey G1 50", "gkey G2 50", "light",
     "command 1058 nnnn", "command 1000 nnnn", "command 1044 nnnn",
-    "command 1138 nnnn", "command 1006 nnnn", "import one nnnn",
-    "command 9002 nnnn", "command 9003 nnnn", "command 9000 nnnn", "command 1136 nnnn", "command 1135 nnnn",
+    # Each file once: Wine's file dialog keeps two GDI objects the first
+    # time it shows the second file.
+    "command 1138 nnnn", "command 1006 nnnn", "import one nnnn", "import two nnnn",
+    "command 9001 nnnn", "command 9002 nnnn", "command 9003 nnnn", "command 9000 nnnn",
+    "command 1136 nnnn", "command 1137 nnnn", "command 1135 nnnn",
+    # The boxes a playing macro brings (profile one's G2 plays for most of a
+    # second): the switch's notice, Apply's question answered both ways.
+    # Wine loads a box's icon at its first showing.
+    "across gkey G2 20 20 command 9001 nnnn", "command 1135 nnnn",
+    "across gkey G2 20 20 command 1006 nnnn", "across gkey G2 20 20 command 1006 yyyy",
     "session 7", "tap 24 40", "session 8", "tap 24 40",
 ]
 

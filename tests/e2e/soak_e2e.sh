@@ -80,13 +80,19 @@ result=$E2E_WORK/soak-result.json
 python3 "$E2E_LIB_DIR/soak_driver.py" run --seed "$SOAK_SEED" --events "$SOAK_EVENTS" \
   --bin "$ZENTARIC_BIN" --wine-run "$ZENTARIC_WINE_RUN" --wine-root "$WINE_ROOT" --work "$E2E_WORK" \
   --keylog "$log" --keylog-wid "$E2E_KEYLOG_WID" --program-pid "$PROGRAM_PID" --profiles "$profiles" \
-  --sample-every "$SOAK_SAMPLE_EVERY" --result "$result" ||
+  --sample-every "$SOAK_SAMPLE_EVERY" --result "$result" ${SOAK_SCRIPT:+--script "$SOAK_SCRIPT"} ||
   e2e_fail "the soak failed (seed $SOAK_SEED; the driver's account is above; events.log in $E2E_WORK)"
 
 # The run was the seed's plan, event for event: the seed replays it.
-python3 "$E2E_LIB_DIR/soak_driver.py" plan --seed "$SOAK_SEED" --events "$SOAK_EVENTS" >"$E2E_WORK/plan.txt"
-sed -nE 's/^ *[0-9.]+ #[0-9]+ //p' "$E2E_WORK/events.log" | cmp -s - "$E2E_WORK/plan.txt" ||
-  e2e_fail "the events run are not the plan of seed $SOAK_SEED (events.log against plan.txt)"
+# SOAK_SCRIPT (a file of events, one a line) runs those instead, to pin a
+# failure down.
+if [[ -n ${SOAK_SCRIPT:-} ]]; then
+  _e2e_log "the events of $SOAK_SCRIPT were run, not the seed's"
+else
+  python3 "$E2E_LIB_DIR/soak_driver.py" plan --seed "$SOAK_SEED" --events "$SOAK_EVENTS" >"$E2E_WORK/plan.txt"
+  sed -nE 's/^ *[0-9.]+ #[0-9]+ //p' "$E2E_WORK/events.log" | cmp -s - "$E2E_WORK/plan.txt" ||
+    e2e_fail "the events run are not the plan of seed $SOAK_SEED (events.log against plan.txt)"
+fi
 
 expect_status 'mode: software-controlled' "after the soak"
 program_kill
