@@ -10,7 +10,11 @@ FilterVerdict HeldKeys::Filter(const KeyTableIndex* table, const HookKeystroke& 
   Held& held = held_[SlotOf(stroke)];
 
   if (held.fate == Fate::Up) {
-    if (key.up) return verdict;
+    if (key.up) {
+      verdict.swallow = false;
+      verdict.inject.reset();
+      return verdict;
+    }
     held.fate = verdict.inject ? Fate::Replaced : verdict.swallow ? Fate::Swallowed : Fate::Passed;
     if (verdict.inject) held.replacement = *verdict.inject;
     return verdict;

@@ -22,8 +22,11 @@ namespace zentaric::filter {
 // the program copes with a rebuilt table on its side.
 //
 // A release with no press on record (the key was down before the hook came,
-// or the hook missed the press) goes by the table, as does every injected
-// keystroke, which is never recorded.
+// or the system dropped the hook and the watchdog put it back while the key
+// was down) passes as it is: its press went out unfiltered, so replacing or
+// swallowing the release would leave the key down for good. Its event still
+// comes from the table. Injected keystrokes go by the table and are never
+// recorded.
 //
 // The hook's thread is the only user, so there is no lock: the hook calls
 // come one at a time on that thread, and the nested call that our own
