@@ -34,6 +34,11 @@ if [[ -z $root ]]; then
   echo "wine-run.sh: --root DIR is required" >&2
   exit 125
 fi
+# A test in a lane of its own runs in that lane's prefix and display.
+source "$(dirname "${BASH_SOURCE[0]}")/lane.sh"
+lane_display=$(zentaric_lane_display "$root")
+root=$(zentaric_lane_root "$root")
+[[ -n $lane_display ]] && export DISPLAY=$lane_display
 mkdir -p "$root"
 root=$(cd "$root" && pwd)
 
@@ -108,6 +113,8 @@ case $mode in
     ;;
   stop)
     "$WINESERVER_BIN" -k </dev/null >/dev/null 2>&1 || true
+    # Gone, with the registry written, before a caller copies the prefix.
+    "$WINESERVER_BIN" -w </dev/null >/dev/null 2>&1 || true
     ;;
   env)
     for v in WINEPREFIX HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME WINEARCH WINESERVER WINEDEBUG WINEDLLOVERRIDES; do

@@ -34,43 +34,96 @@ add_test(test_names_unique_across_trees "$(command -v cmake)" "-DCMAKE_CTEST_COM
          "-DBUILD=$ZENTARIC_BUILD" -P "$ZENTARIC_ROOT/scripts/check_unique_tests.cmake")
 EOF
 
-xvfb_pid=
+# Lanes (cmake/lane.sh): every test that runs Windows programs takes one;
+# each lane is a prefix, a server and an X display of its own, so end-to-end
+# tests run side by side, and the native, TSan and fuzz tests beside them.
+LANES=${ZENTARIC_E2E_LANES:-3}
+[[ $LANES =~ ^[1-9][0-9]*$ ]] || { echo "ZENTARIC_E2E_LANES must be a number of lanes (1 or more)" >&2; exit 2; }
+lane_root() { if (($1 == 0)); then echo "$WINE_ROOT"; else echo "$WINE_ROOT-lane$1"; fi; }
+
+xvfb_pids=()
 cleanup() {
-  # Only what this run started: this prefix's server, then our own X server.
-  "${WINE_RUN[@]}" --root "$WINE_ROOT" --stop-server || true
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  # Only what this run started: the lanes' servers, then our own X servers.
+  local lane pid
+  for ((lane = 0; lane < LANES; lane++)); do
+    "${WINE_RUN[@]}" --root "$(lane_root "$lane")" --stop-server || true
+  done
+  for pid in "${xvfb_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
 }
 trap cleanup EXIT
 
-# A private X display for Wine: windows must never land on a desktop that
-# happens to be set in DISPLAY, and CI has none.
+# A private X display per lane: windows must never land on a desktop that
+# happens to be set in DISPLAY, and CI has none. Prints the display number.
 start_xvfb() {
-  local fd_file=$ZENTARIC_BUILD/xvfb.display
+  local fd_file=$1 pid i
   rm -f "$fd_file"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  local i
+  pid=$!
+  xvfb_pids+=("$pid")
   for ((i = 0; i < 100; i++)); do
     if [[ -s $fd_file ]]; then
-      export DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
+      tr -d '[:space:]' <"$fd_file"
       return 0
     fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "Xvfb did not start" >&2
   return 1
 }
-start_xvfb
-unset XAUTHORITY
 
-say "wine prefix: $WINE_ROOT"
-"${WINE_RUN[@]}" --root "$WINE_ROOT" --start-server
+# The other lanes' prefixes are copies of lane 0's, booted once: made when
+# missing or older than lane 0's preparation. The server is down meanwhile,
+# so the registry on disk is whole; links into lane 0's folder (the user's
+# Documents and Desktop) are pointed at the copy's own.
+copy_lane() {
+  local from=$WINE_ROOT to=$1 link target
+  rm -rf "$to"
+  cp -a "$from" "$to"
+  rm -f "$to/display"
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    [[ $target == "$from"/* ]] && ln -sfn "$to${target#"$from"}" "$link"
+  done < <(find "$to" -type l -print0)
+  touch "$to/copied"
+}
+
+say "wine prefix: $WINE_ROOT ($LANES lane(s))"
+unset XAUTHORITY
+"${WINE_RUN[@]}" --root "$WINE_ROOT" --prepare
+if ((LANES > 1)); then
+  "${WINE_RUN[@]}" --root "$WINE_ROOT" --stop-server
+  for ((lane = 1; lane < LANES; lane++)); do
+    root=$(lane_root "$lane")
+    if [[ ! -f $root/copied || $WINE_ROOT/prepared -nt $root/copied ]]; then
+      say "lane $lane: a copy of the prefix"
+      copy_lane "$root"
+    fi
+  done
+fi
+spec=$ZENTARIC_BUILD/lanes.json
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"lanes": ['
+  for ((lane = 0; lane < LANES; lane++)); do
+    printf '%s{"id": "%d", "slots": 1}' "$([[ $lane == 0 ]] || echo ', ')" "$lane"
+  done
+  printf ']}]}\n'
+} >"$spec"
+for ((lane = 0; lane < LANES; lane++)); do
+  root=$(lane_root "$lane")
+  display=$(start_xvfb "$ZENTARIC_BUILD/xvfb-lane$lane.display")
+  echo "$display" >"$root/display"
+  # Lane 0 is also the display of everything that takes no lane.
+  ((lane == 0)) && export DISPLAY=":$display"
+  DISPLAY=":$display" "${WINE_RUN[@]}" --root "$root" --start-server
+done
 
 say "ctest"
 status=0
-ctest --test-dir "$ZENTARIC_BUILD" --output-on-failure -j "$ZENTARIC_JOBS" "$@" || status=$?
+# A lane's tests mostly wait on Wine; the other layers' tests fill the cores.
+ctest --test-dir "$ZENTARIC_BUILD" --output-on-failure -j "$((ZENTARIC_JOBS + LANES))" \
+  --resource-spec-file "$spec" "$@" || status=$?
 exit "$status"

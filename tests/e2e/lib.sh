@@ -63,6 +63,11 @@ if [[ -z ${ZENTARIC_BIN:-} ]]; then
 fi
 ZENTARIC_BIN=$(cd "$ZENTARIC_BIN" && pwd)
 WINE_ROOT=${WINE_ROOT:-$(dirname "$ZENTARIC_BIN")/wine}
+# Under CTest's lanes (scripts/test.sh) the lane's own prefix and display.
+source "$(dirname "$ZENTARIC_WINE_RUN")/lane.sh"
+_e2e_lane_display=$(zentaric_lane_display "$WINE_ROOT")
+WINE_ROOT=$(zentaric_lane_root "$WINE_ROOT")
+[[ -n $_e2e_lane_display ]] && export DISPLAY=$_e2e_lane_display
 mkdir -p "$WINE_ROOT"
 WINE_ROOT=$(cd "$WINE_ROOT" && pwd)
 
@@ -330,6 +335,9 @@ e2e_keylog_start() {
   # Wine activates the window when the focus arrives; keylog logs that, so
   # nothing is sent before keylog is the foreground window on Wine's side.
   e2e_wait_line 30 "$log" '^[0-9]+ WM_SETFOCUS' || e2e_fail "keylog did not get the keyboard focus"
+  # Wheel messages go to the window under the pointer, and the last test in
+  # this lane may have left it anywhere.
+  e2e_pointer_to "$E2E_KEYLOG_WID" 450 350
   _e2e_log "keylog window $E2E_KEYLOG_WID"
   echo "$E2E_KEYLOG_WID"
 }
