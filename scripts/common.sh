@@ -28,7 +28,7 @@ ZENTARIC_PACKAGES=(
   nlohmann-json3-dev
   g++-mingw-w64-x86-64-posix
   wine64
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick libx11-dev
   fonts-wqy-microhei
   python3 python3-pil fonts-inter
   nsis
@@ -70,6 +70,19 @@ build() {
   local tree=$1; shift
   say "build/$tree"
   cmake --build "$ZENTARIC_BUILD/$tree" -j "$ZENTARIC_JOBS" "$@"
+}
+
+# tools/wm_state marks top-level windows withdrawn and normal as a window
+# manager would, so Wine does not wait two seconds for that at every box,
+# dialog and editor that closes or comes back (Xvfb has no manager). Built
+# when missing or older than its source; prints its path.
+build_wm_state() {
+  local tool=$ZENTARIC_BUILD/tools/wm_state source=$ZENTARIC_ROOT/tools/wm_state/wm_state.cpp
+  if [[ ! -x $tool || $source -nt $tool ]]; then
+    mkdir -p "$(dirname "$tool")"
+    g++ -std=c++20 -O2 -Wall -Wextra -Werror -o "$tool" "$source" -lX11 >&2
+  fi
+  echo "$tool"
 }
 
 configure_native() { configure native -DCMAKE_CXX_COMPILER=g++ -DZENTARIC_SANITIZE=ON; }

@@ -26,6 +26,8 @@ configure_mingw
 build mingw --target Zentaric Velmarch kbsim zpf keylog winprobe soakprobe Parvex QbxHid Tollic KbFilter \
   filter_install_files zentaric_skin zentaric_help
 
+wm_state=$(build_wm_state)
+
 SOAK=$ZENTARIC_BUILD/soak
 mkdir -p "$SOAK"
 commit=$(git -C "$ZENTARIC_ROOT" rev-parse --short HEAD)
@@ -39,7 +41,7 @@ status=0
 # The work folder is emptied at the start and kept at the end.
 env -u DISPLAY ZENTARIC_BIN="$ZENTARIC_BUILD/mingw/bin" WINE_ROOT="$SOAK/wine" ZENTARIC_E2E_WORK="$SOAK/work" \
   ZENTARIC_E2E_ARTEFACTS="$SOAK/artefacts" ZENTARIC_SOURCE_DIR="$ZENTARIC_ROOT" \
-  ZENTARIC_WINE_RUN="$ZENTARIC_ROOT/cmake/wine-run.sh" \
+  ZENTARIC_WINE_RUN="$ZENTARIC_ROOT/cmake/wine-run.sh" ZENTARIC_WM_STATE="$wm_state" \
   bash "$ZENTARIC_ROOT/tests/e2e/soak_e2e.sh" || status=$?
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

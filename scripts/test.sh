@@ -41,14 +41,15 @@ LANES=${ZENTARIC_E2E_LANES:-3}
 [[ $LANES =~ ^[1-9][0-9]*$ ]] || { echo "ZENTARIC_E2E_LANES must be a number of lanes (1 or more)" >&2; exit 2; }
 lane_root() { if (($1 == 0)); then echo "$WINE_ROOT"; else echo "$WINE_ROOT-lane$1"; fi; }
 
-xvfb_pids=()
+x_pids=()
 cleanup() {
-  # Only what this run started: the lanes' servers, then our own X servers.
+  # Only what this run started: the lanes' servers, then our X servers and
+  # their wm_state.
   local lane pid
   for ((lane = 0; lane < LANES; lane++)); do
     "${WINE_RUN[@]}" --root "$(lane_root "$lane")" --stop-server || true
   done
-  for pid in "${xvfb_pids[@]}"; do
+  for pid in "${x_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -56,16 +57,18 @@ cleanup() {
 trap cleanup EXIT
 
 # A private X display per lane: windows must never land on a desktop that
-# happens to be set in DISPLAY, and CI has none. Prints the display number.
+# happens to be set in DISPLAY, and CI has none. Sets xvfb_display to its
+# number (not printed: in a $(...) subshell the pid would be lost to the
+# clean-up).
 start_xvfb() {
   local fd_file=$1 pid i
   rm -f "$fd_file"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" </dev/null >/dev/null 2>&1 &
   pid=$!
-  xvfb_pids+=("$pid")
+  x_pids+=("$pid")
   for ((i = 0; i < 100; i++)); do
     if [[ -s $fd_file ]]; then
-      tr -d '[:space:]' <"$fd_file"
+      xvfb_display=$(tr -d '[:space:]' <"$fd_file")
       return 0
     fi
     kill -0 "$pid" 2>/dev/null || break
@@ -91,6 +94,19 @@ copy_lane() {
   touch "$to/copied"
 }
 
+wm_state=$(build_wm_state)
+start_wm_state() {
+  local display=$1 out=$ZENTARIC_BUILD/wm_state-$1.out i
+  DISPLAY=":$display" "$wm_state" >"$out" 2>&1 </dev/null &
+  x_pids+=("$!")
+  for ((i = 0; i < 100; i++)); do
+    grep -qx ready "$out" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "wm_state did not start on :$display" >&2
+  return 1
+}
+
 say "wine prefix: $WINE_ROOT ($LANES lane(s))"
 unset XAUTHORITY
 "${WINE_RUN[@]}" --root "$WINE_ROOT" --prepare
@@ -114,7 +130,9 @@ spec=$ZENTARIC_BUILD/lanes.json
 } >"$spec"
 for ((lane = 0; lane < LANES; lane++)); do
   root=$(lane_root "$lane")
-  display=$(start_xvfb "$ZENTARIC_BUILD/xvfb-lane$lane.display")
+  start_xvfb "$ZENTARIC_BUILD/xvfb-lane$lane.display"
+  display=$xvfb_display
+  start_wm_state "$display"
   echo "$display" >"$root/display"
   # Lane 0 is also the display of everything that takes no lane.
   ((lane == 0)) && export DISPLAY=":$display"

@@ -13,6 +13,7 @@
 #   ZENTARIC_E2E_WORK   scratch folder of this test (default: a new temporary
 #                       folder, removed after a passing run)
 #   DISPLAY             used when set; otherwise a private Xvfb is started
+#   ZENTARIC_WM_STATE   tools/wm_state's binary, started on that private Xvfb
 #
 # Functions (all of them fail the test with a message when they cannot do
 # their job, unless said otherwise):
@@ -83,6 +84,7 @@ fi
 _e2e_show_files=()
 _e2e_exit_hooks=()
 _e2e_xvfb_pid=
+_e2e_wm_state_pid=
 _e2e_own_server=0
 _e2e_failed=0
 _e2e_seq=0
@@ -160,10 +162,11 @@ _e2e_cleanup() {
   if ((_e2e_own_server)); then
     bash "$ZENTARIC_WINE_RUN" --root "$WINE_ROOT" --stop-server || true
   fi
-  if [[ -n $_e2e_xvfb_pid ]]; then
-    kill "$_e2e_xvfb_pid" 2>/dev/null || true
-    wait "$_e2e_xvfb_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in $_e2e_wm_state_pid $_e2e_xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if ((status == 0 && !_e2e_keep_work)); then
     rm -rf "$E2E_WORK"
   elif ((status != 0)); then
@@ -360,6 +363,15 @@ _e2e_start_xvfb() {
   export DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
   unset XAUTHORITY
   _e2e_log "private Xvfb on $DISPLAY (pid $_e2e_xvfb_pid)"
+  # What a window manager would tell Wine of hidden and shown windows
+  # (tools/wm_state, built by scripts/common.sh's build_wm_state), when given:
+  # without it every box that closes costs two seconds.
+  if [[ -n ${ZENTARIC_WM_STATE:-} ]]; then
+    "$ZENTARIC_WM_STATE" >"$E2E_WORK/.wm_state.out" 2>&1 </dev/null &
+    _e2e_wm_state_pid=$!
+    _e2e_wm_state_ready() { grep -qx ready "$E2E_WORK/.wm_state.out"; }
+    e2e_wait_until 30 _e2e_wm_state_ready || e2e_fail "wm_state did not start"
+  fi
 }
 
 # The prefix's server: whoever started it (scripts/test.sh, a developer)

@@ -68,9 +68,10 @@ COMMANDS = {"menu": PROFILE_MENU, "button": PROFILE_BUTTONS, "apply": [APPLY], "
             "editor": EDITOR_BUTTONS}
 
 # How often each kind comes, out of their sum. Boxes and the key editor cost
-# about 2 s each under Wine on a display without a window manager (hiding a
-# window waits for an answer no manager gives), so they come seldom enough
-# for 2,000 events in a few minutes and often enough to come dozens of times.
+# seconds each under Wine on a display without a window manager (hiding and
+# showing a window wait for an answer no manager gives, unless tools/wm_state
+# gives it), so they come seldom enough for 2,000 events in a few minutes and
+# often enough to come dozens of times.
 WEIGHTS = {
     "tap": 300, "double": 70, "overlap": 70, "long": 6,
     "gkey": 150, "light": 25,
