@@ -125,12 +125,16 @@ bool IsKeyEditor(HWND w) { return ::GetDlgItem(w, 1033) != nullptr && TextOf(w) 
 
 // A message box (or any dialog but the main window and the key editor) of
 // the main window's process.
+// A visible dialog of the program that is neither its main window nor the
+// key editor: a message box, a file dialog, the profile dialog.
+bool IsDialogOfProgram(HWND w, DWORD pid) {
+  return ProcessOf(w) == pid && ::IsWindowVisible(w) && ClassOf(w) == L"#32770" &&
+         ::GetWindowLongPtrW(w, GWLP_USERDATA) != kMainWindowTag && !IsKeyEditor(w);
+}
+
 HWND FindDialogOfProgram(DWORD pid) {
   for (HWND w : TopWindows()) {
-    if (ProcessOf(w) != pid || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") continue;
-    if (::GetWindowLongPtrW(w, GWLP_USERDATA) == kMainWindowTag) continue;
-    if (IsKeyEditor(w)) continue;
-    return w;
+    if (IsDialogOfProgram(w, pid)) return w;
   }
   return nullptr;
 }
@@ -585,12 +589,17 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (verb == "answer" && args.size() == 2) {
-    HWND box = FindDialogOfProgram(ProcessOf(main));
-    if (!box) return 1;
-    HWND button = ::GetDlgItem(box, static_cast<int>(Number(args[1].c_str())));
-    if (!button) return 1;
-    ::PostMessageW(button, BM_CLICK, 0, 0);
-    return 0;
+    // The box that has the button: another dialog of the program may lie
+    // above it in the z-order for a moment while the box comes up.
+    const int id = static_cast<int>(Number(args[1].c_str()));
+    for (HWND box : TopWindows()) {
+      if (!IsDialogOfProgram(box, ProcessOf(main))) continue;
+      if (HWND button = ::GetDlgItem(box, id)) {
+        ::PostMessageW(button, BM_CLICK, 0, 0);
+        return 0;
+      }
+    }
+    return 1;
   }
   if (verb == "controls") {
     HWND box = FindDialogOfProgram(ProcessOf(main));
