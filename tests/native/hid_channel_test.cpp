@@ -147,7 +147,11 @@ TEST_F(HidChannelTest, StartupAndShutdownModeDifferOnlyInTheModeByte) {
   EXPECT_EQ(watcher.callback, nullptr);
   EXPECT_FALSE(watcher.wantsRequestId);
   EXPECT_EQ(watcher.checksum, TableSum(Concat({kModeUnitBytes, Bytes(4, 0), Le32(kModeTag), off.payload})));
-  EXPECT_NE(watcher.checksum, off.checksum);
+  // They differ by the callback's bytes, whatever address the callback has
+  // in this run: an address whose bytes sum in the table as four zero bytes
+  // do gives both the same checksum, so "not equal" failed now and then.
+  EXPECT_EQ(off.checksum - watcher.checksum,
+            static_cast<std::uint32_t>(TableSum(callbackBytes) - TableSum(Bytes(4, 0))));
 }
 
 TEST(NotificationRecord, RoundTrips) {
