@@ -264,6 +264,26 @@ def private_kb(pid):
     return clean + dirty, dirty
 
 
+def write_largest_mappings(pid, path, count=25):
+    """The process's mappings that hold the most private memory, for the
+    work folder: where a step in the memory figure went."""
+    mappings, current = [], None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if fields and re.match(r"^[0-9a-f]+-[0-9a-f]+$", fields[0]):
+                current = {"range": fields[0], "name": " ".join(fields[5:]), "dirty": 0, "clean": 0}
+                mappings.append(current)
+            elif current and fields[0] == "Private_Dirty:":
+                current["dirty"] = int(fields[1])
+            elif current and fields[0] == "Private_Clean:":
+                current["clean"] = int(fields[1])
+    mappings.sort(key=lambda m: -m["dirty"])
+    with open(path, "w") as out:
+        for m in mappings[:count]:
+            out.write(f"{m['dirty']:8} KiB dirty {m['clean']:8} KiB clean  {m['range']}  {m['name']}\n")
+
+
 class Soak:
     def __init__(self, args):
         self.args = args
@@ -488,6 +508,7 @@ class Soak:
             pace = random.Random(f"pace {self.args.seed}")
             if not self.args.no_warm_up:
                 self.warm_up(pace)
+            write_largest_mappings(self.args.program_pid, os.path.join(self.args.work, "mappings-after-warm-up.txt"))
             due = False
             for i, event in enumerate(events):
                 self.recent.append(f"#{i} {event}")
@@ -542,6 +563,7 @@ class Soak:
                 break
             time.sleep(0.05)
         failures = []
+        write_largest_mappings(self.args.program_pid, os.path.join(self.args.work, "mappings-at-the-end.txt"))
         if down:
             failures.append(f"keys still down after 30 s of quiet: {down}")
         fg, box, editor = self.foreground()
