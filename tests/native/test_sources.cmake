@@ -1,0 +1,21 @@
+# Which test files of the portable core go into which test program, for the
+# native tree (tests/native) and the MinGW tree (tests/win) alike. The
+# folders are src/'s.
+set(native_test_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# The threaded ones: the action engine's, and the device link's waits and
+# workers. They are also built with ThreadSanitizer, in a tree of their own.
+file(GLOB engine_test_sources CONFIGURE_DEPENDS ${native_test_dir}/engine/*_test.cpp)
+list(APPEND engine_test_sources
+  ${native_test_dir}/device/driver_channel_threads_test.cpp
+  ${native_test_dir}/device/driver_threads_test.cpp
+  ${native_test_dir}/device/key_event_wait_test.cpp
+)
+
+# Every other layer's.
+set(core_test_sources)
+foreach(layer model ports profiles device skin ui editors app watcher drvsetup)
+  file(GLOB layer_test_sources CONFIGURE_DEPENDS ${native_test_dir}/${layer}/*_test.cpp)
+  list(APPEND core_test_sources ${layer_test_sources})
+endforeach()
+list(REMOVE_ITEM core_test_sources ${engine_test_sources})
