@@ -19,3 +19,10 @@ foreach(layer model ports profiles device skin ui editors app watcher drvsetup)
   list(APPEND core_test_sources ${layer_test_sources})
 endforeach()
 list(REMOVE_ITEM core_test_sources ${engine_test_sources})
+
+# The layers each program links: those whose tests it holds. The profile and
+# main-window tests' macro player stand-in (tests/support) is the engine's
+# MacroRequests, one header of the engine's.
+set(engine_test_layers zentaric_engine zentaric_device zentaric_profiles zentaric_model zentaric_ports)
+set(core_test_layers zentaric_model zentaric_ports zentaric_profiles zentaric_device zentaric_skin_rules zentaric_ui
+                     zentaric_editors zentaric_app zentaric_watcher zentaric_drvsetup zentaric_engine)
