@@ -21,8 +21,8 @@ endforeach()
 list(REMOVE_ITEM core_test_sources ${engine_test_sources})
 
 # The layers each program links: those whose tests it holds. The profile and
-# main-window tests' macro player stand-in (tests/support) is the engine's
-# MacroRequests, one header of the engine's.
+# main-window tests' stand-in for the macro player (tests/support) takes the
+# engine's requests, an interface only.
 set(engine_test_layers zentaric_engine zentaric_device zentaric_profiles zentaric_model zentaric_ports)
 set(core_test_layers zentaric_model zentaric_ports zentaric_profiles zentaric_device zentaric_skin_rules zentaric_ui
-                     zentaric_editors zentaric_app zentaric_watcher zentaric_drvsetup zentaric_engine)
+                     zentaric_editors zentaric_app zentaric_watcher zentaric_drvsetup zentaric_engine_requests)
