@@ -20,6 +20,16 @@ foreach(layer model ports profiles device skin ui editors app watcher drvsetup)
 endforeach()
 list(REMOVE_ITEM core_test_sources ${engine_test_sources})
 
+# The POSIX adapters', native only.
+file(GLOB posix_test_sources CONFIGURE_DEPENDS ${native_test_dir}/platform/posix_*_test.cpp)
+
+# A test file that none of these lists takes would never be built or run.
+file(GLOB_RECURSE unlisted_test_sources CONFIGURE_DEPENDS ${native_test_dir}/*_test.cpp)
+list(REMOVE_ITEM unlisted_test_sources ${engine_test_sources} ${core_test_sources} ${posix_test_sources})
+if(unlisted_test_sources)
+  message(FATAL_ERROR "Test files in no test program (tests/native/test_sources.cmake): ${unlisted_test_sources}")
+endif()
+
 # The layers each program links: those whose tests it holds. The profile and
 # main-window tests' stand-in for the macro player (tests/support) takes the
 # engine's requests, an interface only.
