@@ -3,54 +3,43 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <ostream>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win_handle.h"
+#include "support/file_store_contract.h"
 
-namespace zentaric {
-
-// Readable verdicts in failure messages.
-void PrintTo(FileReadStatus s, std::ostream* os) {
-  switch (s) {
-    case FileReadStatus::Ok: *os << "Ok"; return;
-    case FileReadStatus::Missing: *os << "Missing"; return;
-    case FileReadStatus::CannotOpen: *os << "CannotOpen"; return;
-    case FileReadStatus::OutOfMemory: *os << "OutOfMemory"; return;
-  }
-  *os << static_cast<int>(s);
-}
-
+namespace zentaric::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
-class WinFileStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The store's contract on Windows: files made and read back through Win32
+// itself, read-only as the file attribute.
+class WinFileStoreRig {
+ public:
+  using Store = WinFileStore;
+
+  static fs::path MakeScratchFolder() {
     wchar_t temp[MAX_PATH + 1];
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-    ASSERT_GT(n, 0u);
-    for (unsigned attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+    if (n == 0) return {};
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
       const fs::path candidate = fs::path(temp) / (L"zentaric-fs-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                                    std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(attempt));
-      if (::CreateDirectoryW(candidate.c_str(), nullptr)) dir_ = candidate;
+      if (::CreateDirectoryW(candidate.c_str(), nullptr)) return candidate;
     }
-    ASSERT_FALSE(dir_.empty());
+    return {};
   }
-  void TearDown() override {
-    if (dir_.empty()) return;
+  static void RemoveScratchFolder(const fs::path& dir) {
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir_, ec)) {
+    for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
       ::SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
-    fs::remove_all(dir_, ec);
+    fs::remove_all(dir, ec);
   }
-
-  fs::path At(const std::wstring& name) const { return dir_ / name; }
 
   static void Put(const fs::path& p, const Bytes& bytes) {
     UniqueHandle f(::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -69,137 +58,41 @@ class WinFileStoreTest : public ::testing::Test {
     bytes.resize(got);
     return bytes;
   }
-  std::vector<std::wstring> Entries() const {
-    std::vector<std::wstring> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().wstring());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static void MakeFolder(const fs::path& p) { ASSERT_TRUE(::CreateDirectoryW(p.c_str(), nullptr)) << p.string(); }
   static void MakeReadOnly(const fs::path& p) { ASSERT_TRUE(::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY)); }
-  // Another program's handle, sharing only what it is told to.
-  static HANDLE Hold(const fs::path& p, DWORD access, DWORD share) {
-    return ::CreateFileW(p.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  static void MakeSparse(const fs::path& p, std::uint64_t size, bool& made) {
+    UniqueHandle f(::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(f);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    made = ::SetFilePointerEx(f.Get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(f.Get());
   }
-
-  fs::path dir_;
-  WinFileStore store_;
+  // The read-only attribute binds every user, administrators too: there is
+  // nothing to give away first.
+  static int AsUserBoundByModes(const fs::path&, const std::function<int()>& body) { return body(); }
 };
 
-Bytes Pattern(std::size_t n, std::uint8_t seed) {
-  Bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
-  return b;
-}
+}  // namespace
 
-TEST_F(WinFileStoreTest, FileSizeComesFromTheEntryAndOnlyForFiles) {
-  Put(At(L"p"), Pattern(16448, 1));
-  Put(At(L"empty"), {});
-  ASSERT_TRUE(::CreateDirectoryW(At(L"folder").c_str(), nullptr));
+INSTANTIATE_TYPED_TEST_SUITE_P(WinFileStoreTest, FileStoreContract, WinFileStoreRig);
 
-  EXPECT_EQ(store_.FileSize(At(L"p")), 16448u);
-  EXPECT_EQ(store_.FileSize(At(L"empty")), 0u);
-  EXPECT_EQ(store_.FileSize(At(L"absent")), std::nullopt);
-  EXPECT_EQ(store_.FileSize(At(L"folder")), std::nullopt);
-  EXPECT_EQ(store_.FileSize(At(L"absent-folder\\p")), std::nullopt);
-}
+namespace {
 
-TEST_F(WinFileStoreTest, ReadsEveryByteOfTheFile) {
-  // Zero bytes and 0x1A (Ctrl+Z, end of file in text mode) must not end the
-  // read, and more than one ReadFile chunk must come back whole.
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{16448}, std::size_t{3} << 20}) {
-    const Bytes bytes = Pattern(size, 0x1A);
-    Put(At(L"p"), bytes);
-    Bytes out{0xEE};
-    ASSERT_EQ(store_.ReadWholeFile(At(L"p"), out), FileReadStatus::Ok) << size;
-    EXPECT_EQ(out, bytes) << size;
-  }
-}
+// What only Windows has: other programs' handles that share only what they
+// are told to.
+using WinFileStoreTest = FileStoreContract<WinFileStoreRig>;
 
-TEST_F(WinFileStoreTest, NothingAtThePathIsMissing) {
-  for (const wchar_t* name : {L"absent", L"absent-folder\\p"}) {
-    Bytes out{9};
-    EXPECT_EQ(store_.ReadWholeFile(At(name), out), FileReadStatus::Missing) << fs::path(name).string();
-    EXPECT_EQ(out, Bytes{9}) << "a failed read leaves the buffer alone";
-  }
+HANDLE Hold(const fs::path& p, DWORD access, DWORD share) {
+  return ::CreateFileW(p.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 TEST_F(WinFileStoreTest, SomethingThatCannotBeOpenedForUpdateIsCannotOpen) {
-  ASSERT_TRUE(::CreateDirectoryW(At(L"folder").c_str(), nullptr));
-  Put(At(L"read-only"), {1, 2, 3});
-  MakeReadOnly(At(L"read-only"));
   // Readable by anyone, but its holder lets no one else write.
-  Put(At(L"held"), {1, 2, 3});
-  UniqueHandle reader(Hold(At(L"held"), GENERIC_READ, FILE_SHARE_READ));
+  Put(At("held"), {1, 2, 3});
+  UniqueHandle reader(Hold(At("held"), GENERIC_READ, FILE_SHARE_READ));
   ASSERT_TRUE(reader);
-
-  for (const wchar_t* name : {L"folder", L"read-only", L"held"}) {
-    Bytes out;
-    EXPECT_EQ(store_.ReadWholeFile(At(name), out), FileReadStatus::CannotOpen) << fs::path(name).string();
-  }
-}
-
-TEST_F(WinFileStoreTest, FileOfFourGibibytesIsNotRead) {
-  {
-    UniqueHandle f(::CreateFileW(At(L"big").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(f);
-    LARGE_INTEGER end;
-    end.QuadPart = LONGLONG{1} << 32;
-    if (!::SetFilePointerEx(f.Get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(f.Get())) {
-      GTEST_SKIP() << "this file system cannot hold a sparse 4 GiB file";
-    }
-  }
-  EXPECT_EQ(store_.FileSize(At(L"big")), std::uint64_t{1} << 32);
   Bytes out;
-  EXPECT_EQ(store_.ReadWholeFile(At(L"big"), out), FileReadStatus::OutOfMemory);
-  EXPECT_TRUE(out.empty());
-}
-
-TEST_F(WinFileStoreTest, ReplaceCreatesANewFileUnderAWidePath) {
-  // Documents folders carry users' names; a narrow path would mangle them.
-  const fs::path folder = At(L"情景模式 Ünï");
-  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-  const Bytes bytes = Pattern(16448, 3);
-
-  ASSERT_TRUE(store_.ReplaceWholeFile(folder / L"$Profile1", bytes));
-  EXPECT_EQ(store_.FileSize(folder / L"$Profile1"), 16448u);
-  Bytes out;
-  ASSERT_EQ(store_.ReadWholeFile(folder / L"$Profile1", out), FileReadStatus::Ok);
-  EXPECT_EQ(out, bytes);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-}
-
-TEST_F(WinFileStoreTest, ReplaceSwapsInExactlyTheNewBytes) {
-  // Shorter after longer shows the old tail does not survive; an empty image
-  // must give an empty file; 3 MiB takes more than one WriteFile chunk.
-  Put(At(L"p"), Pattern(26700, 5));
-  for (const Bytes& next : {Pattern(16448, 9), Bytes{}, Pattern(std::size_t{3} << 20, 11)}) {
-    ASSERT_TRUE(store_.ReplaceWholeFile(At(L"p"), next)) << next.size();
-    EXPECT_EQ(Get(At(L"p")), next) << next.size();
-    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"p"}) << "no temporary left beside it";
-  }
-}
-
-TEST_F(WinFileStoreTest, ReplaceIntoAMissingFolderFailsAndCreatesNothing) {
-  EXPECT_FALSE(store_.ReplaceWholeFile(At(L"absent-folder\\p"), Bytes{1, 2}));
-  EXPECT_TRUE(Entries().empty());
-}
-
-TEST_F(WinFileStoreTest, ReplaceOfAFolderFailsAndLeavesIt) {
-  ASSERT_TRUE(::CreateDirectoryW(At(L"p").c_str(), nullptr));
-  Put(At(L"p") / L"inside", {7});
-  EXPECT_FALSE(store_.ReplaceWholeFile(At(L"p"), Bytes{1, 2}));
-  EXPECT_EQ(Get(At(L"p") / L"inside"), Bytes{7});
-  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"p"});
-}
-
-TEST_F(WinFileStoreTest, ReplaceOfAReadOnlyFileFailsAndLeavesIt) {
-  const Bytes old = Pattern(100, 1);
-  Put(At(L"p"), old);
-  MakeReadOnly(At(L"p"));
-
-  EXPECT_FALSE(store_.ReplaceWholeFile(At(L"p"), Pattern(16448, 2)));
-  EXPECT_EQ(Get(At(L"p")), old);
-  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"p"});
+  EXPECT_EQ(store_.ReadWholeFile(At("held"), out), FileReadStatus::CannotOpen);
 }
 
 TEST_F(WinFileStoreTest, ReplaceOfAFileAnotherProgramHoldsFailsAndLeavesIt) {
@@ -218,17 +111,16 @@ TEST_F(WinFileStoreTest, ReplaceOfAFileAnotherProgramHoldsFailsAndLeavesIt) {
   };
   const Bytes old = Pattern(100, 1);
   for (const Case& c : cases) {
-    Put(At(L"p"), old);
+    Put(At("p"), old);
     {
-      UniqueHandle reader(Hold(At(L"p"), GENERIC_READ, c.share));
+      UniqueHandle reader(Hold(At("p"), GENERIC_READ, c.share));
       ASSERT_TRUE(reader) << c.holder;
-      EXPECT_FALSE(store_.ReplaceWholeFile(At(L"p"), Pattern(16448, 2))) << c.holder;
+      EXPECT_FALSE(store_.ReplaceWholeFile(At("p"), Pattern(16448, 2))) << c.holder;
     }
-    EXPECT_EQ(Get(At(L"p")), old) << c.holder;
-    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"p"}) << c.holder;
+    EXPECT_EQ(Get(At("p")), old) << c.holder;
+    EXPECT_EQ(Entries(), NamesOf({"p"})) << c.holder;
   }
 }
 
 }  // namespace
-
-}  // namespace zentaric
+}  // namespace zentaric::testing
