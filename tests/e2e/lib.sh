@@ -401,4 +401,6 @@ _e2e_ensure_server() {
 if [[ -z ${DISPLAY:-} ]]; then
   _e2e_start_xvfb
 fi
+# Which lane, so a failure can be set beside what ran before it there.
+_e2e_log "lane $(zentaric_lane): prefix $WINE_ROOT, display $DISPLAY"
 _e2e_ensure_server
