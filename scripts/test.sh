@@ -120,14 +120,14 @@ if ((LANES > 1)); then
     fi
   done
 fi
-spec=$ZENTARIC_BUILD/lanes.json
+lanes_file=$ZENTARIC_BUILD/lanes.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"lanes": ['
   for ((lane = 0; lane < LANES; lane++)); do
     printf '%s{"id": "%d", "slots": 1}' "$([[ $lane == 0 ]] || echo ', ')" "$lane"
   done
   printf ']}]}\n'
-} >"$spec"
+} >"$lanes_file"
 for ((lane = 0; lane < LANES; lane++)); do
   root=$(lane_root "$lane")
   start_xvfb "$ZENTARIC_BUILD/xvfb-lane$lane.display"
@@ -143,5 +143,5 @@ say "ctest"
 status=0
 # A lane's tests mostly wait on Wine; the other layers' tests fill the cores.
 ctest --test-dir "$ZENTARIC_BUILD" --output-on-failure -j "$((ZENTARIC_JOBS + LANES))" \
-  --resource-spec-file "$spec" "$@" || status=$?
+  --resource-spec-file "$lanes_file" "$@" || status=$?
 exit "$status"
