@@ -59,7 +59,6 @@ class QbxHidVirtualInput final : public VirtualInput {
   void KeyUp(std::uint32_t virtualKey, std::uint32_t count) override { api_.KeyUp(virtualKey, count); }
   void MouseWheel(std::int32_t steps) override { api_.MouseWheel(steps); }
   void LeftClick(std::uint32_t count) override { api_.LeftClick(count); }
-  void ClearKeyboardStatus() override { api_.BackInKbClearStatus(); }
 
  private:
   QbxHidApi api_;

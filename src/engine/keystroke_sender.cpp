@@ -90,8 +90,6 @@ void KeystrokeSender::StartProgram(const char16_t* path) { utility_.UniFunc2(uti
 
 void KeystrokeSender::TypeText(const char16_t* text) { utility_.UniFunc2(utility_op::kTypeText, text, 0); }
 
-void KeystrokeSender::ReleaseVirtualKeyboard() { input_.ClearKeyboardStatus(); }
-
 void KeystrokeSender::SendMouseButtons(std::uint16_t flags) {
   input_.SendMouseButtons(handles_.MouseHandle(), qbxhid::MakeButtonRecord(flags));
 }

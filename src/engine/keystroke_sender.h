@@ -1,9 +1,11 @@
 // Every key and utility call the program injects goes out here: ordinary key
 // codes to the virtual keyboard, the special codes (mouse buttons, zoom,
 // window and launch functions inside macros) carried out instead, Control
-// combinations, the utility library's operations, and letting go of the
-// whole virtual keyboard. Nobody else talks to the virtual-input or utility
-// library. Keeps no state; runs on the caller's thread.
+// combinations and the utility library's operations. Nobody else talks to
+// the virtual-input or utility library. Keeps no state (who holds what down
+// is for the sender's callers: the virtual keyboard is shared by the macro
+// player and the keyboard's own multimedia keys); runs on the caller's
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +44,6 @@ class KeystrokeSender {
   // NUL-terminated UTF-16.
   void StartProgram(const char16_t* path);
   void TypeText(const char16_t* text);
-
-  // Lets go of whatever the virtual keyboard holds down.
-  void ReleaseVirtualKeyboard();
 
  private:
   void SendMouseButtons(std::uint16_t flags);

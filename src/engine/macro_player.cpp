@@ -68,8 +68,8 @@ void MacroPlayer::StopMacro() {
   // meanwhile go the same way.
   waits_.SignalEvent(wake_.Get());
   const EventHandle idle[] = {idle_.Get()};
+  // The thread let go of the request's keys as it ended it.
   while (playing_) waits_.WaitAnyFor(idle, kStopRecheck, {});
-  keys_.ReleaseVirtualKeyboard();
 }
 
 bool MacroPlayer::Start() {
@@ -151,7 +151,7 @@ void MacroPlayer::PlayQueued(const std::stop_token& quit) {
     if (!CopyRecord(*request)) continue;
     PlayCopiedRecord(request->cycles, quit);
     // Whatever the macro left held down goes up, also when it ended early.
-    keys_.ReleaseVirtualKeyboard();
+    ReleaseHeldKeys();
   }
 }
 
@@ -180,6 +180,7 @@ void MacroPlayer::PlayCopiedRecord(std::uint16_t cycles, const std::stop_token& 
       if (StopAsked(quit)) return;
       const MacroAction action = playingRecord_.Action(i);
       keys_.SendKeyTransition(action.code, action.transition);
+      held_.Note(action.code, action.transition);
       // The tray hears of it once the first key is out: its window's work
       // would otherwise stand between the request and that key.
       ShowTray(TrayState::MacroPlaying);
@@ -218,11 +219,19 @@ bool MacroPlayer::WaitUntilDue(WaitInstant due, const std::stop_token& quit) {
   }
 }
 
+void MacroPlayer::ReleaseHeldKeys() {
+  KeyCode code = 0;
+  while (held_.TakeLatest(code)) keys_.SendKeyTransition(code, kTransitionUp);
+}
+
 void MacroPlayer::RecoverFromFault() noexcept {
-  try {
-    keys_.ReleaseVirtualKeyboard();
-  } catch (...) {
-    faults_.ReportFault(kWhere, CurrentExceptionText());
+  // Each key leaves the book before its release is tried, so this ends.
+  while (!held_.Empty()) {
+    try {
+      ReleaseHeldKeys();
+    } catch (...) {
+      faults_.ReportFault(kWhere, CurrentExceptionText());
+    }
   }
   GoIdleNoThrow();
 }

@@ -14,6 +14,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "engine/held_keys.h"
 #include "engine/keystroke_sender.h"
 #include "engine/macro_requests.h"
 #include "engine/play_queue.h"
@@ -53,8 +54,8 @@ class MacroPlayer final : public MacroRequests {
   // With no memory for the request nothing is queued and nothing is said.
   void PlayMacro(const SnapshotGuard& held, std::uint16_t macroId, std::uint16_t cycles) override;
   // Ends the playing request after the key it is sending, drops the queued
-  // ones and waits until the thread is idle. Returns at once, releasing
-  // nothing, when nothing plays.
+  // ones and waits until the thread is idle, the keys the request held let
+  // go of. Returns at once when nothing plays.
   void StopMacro() override;
   // False for a request still queued: it counts only once the thread took it.
   bool IsMacroPlaying() const override { return playing_; }
@@ -75,7 +76,10 @@ class MacroPlayer final : public MacroRequests {
   void PlayCopiedRecord(std::uint16_t cycles, const std::stop_token& quit);
   // True when the deadline came; false when a stop or quit cut the wait.
   bool WaitUntilDue(WaitInstant due, const std::stop_token& quit);
-  // After a caught fault: the keyboard released, the player idle.
+  // Lets go of the keys the request pressed and left down, the last pressed
+  // first; nothing else on the virtual keyboard.
+  void ReleaseHeldKeys();
+  // After a caught fault: the request's keys released, the player idle.
   void RecoverFromFault() noexcept;
   // Playing cleared, the tray back to its status icon, a stopper woken.
   void GoIdle();
@@ -104,6 +108,7 @@ class MacroPlayer final : public MacroRequests {
 
   // Only the player thread touches these.
   MacroRecord playingRecord_;
+  HeldKeys held_;
   TrayState trayShown_ = TrayState::Status;
 
   std::mutex lifecycleMutex_;  // Start against ShutdownMacroPlayer

@@ -24,8 +24,6 @@ class VirtualInput {
   virtual void KeyUp(std::uint32_t virtualKey, std::uint32_t count) = 0;
   virtual void MouseWheel(std::int32_t steps) = 0;
   virtual void LeftClick(std::uint32_t count) = 0;
-  // Releases whatever the virtual keyboard holds down.
-  virtual void ClearKeyboardStatus() = 0;
 };
 
 // The handles the virtual-input library gave out when the driver device was

@@ -19,7 +19,6 @@ class QuietVirtualInput : public VirtualInput {
   void KeyUp(std::uint32_t, std::uint32_t) override {}
   void MouseWheel(std::int32_t) override {}
   void LeftClick(std::uint32_t) override {}
-  void ClearKeyboardStatus() override {}
 };
 
 }  // namespace zentaric::testing

@@ -111,7 +111,6 @@ class RecordingVirtualInput : public VirtualInput {
   }
   void MouseWheel(std::int32_t steps) override { log_.Add("wheel " + std::to_string(steps)); }
   void LeftClick(std::uint32_t count) override { log_.Add("leftclick " + std::to_string(count)); }
-  void ClearKeyboardStatus() override { log_.Add("clear"); }
 
  private:
   CallLog& log_;

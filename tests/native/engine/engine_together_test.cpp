@@ -98,7 +98,7 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
   EXPECT_TRUE(player.HasExited());
 
   // Per key: makes and breaks alternate, a make never follows a make, and
-  // every played request ended with the keyboard released.
+  // every played request, whole or cut short, let go of what it pressed.
   int played = 0;
   std::string held;
   for (const std::string& line : rig.log.Lines()) {
@@ -109,10 +109,9 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
     } else if (line.rfind("break ", 0) == 0) {
       EXPECT_EQ(line.substr(6, line.find(' ', 6) - 6), held);
       held.clear();
-    } else if (line == "clear") {
-      held.clear();
     }
   }
+  EXPECT_EQ(held, "") << "left down";
   EXPECT_GT(played, 0);
   const testing::Lines lines = rig.log.Lines();
   // The tray hears only changes: its last word is the status icon.
@@ -120,6 +119,41 @@ TEST(EngineTogether, GKeyMacrosStopsAndActivationsNeverDeadlock) {
       std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind("tray ", 0) == 0; });
   ASSERT_NE(lastTray, lines.rend());
   EXPECT_EQ(*lastTray, "tray status");
+}
+
+// The keyboard's own multimedia key and a macro share the virtual keyboard.
+// A user holds Volume Up while a macro plays: the macro's end lets go of the
+// macro's keys only, and Volume Up goes up once, when the user lets go.
+TEST(EngineTogether, AMultimediaKeyHeldWhileAMacroPlaysStaysDownUntilTheUserLetsGo) {
+  testing::DispatcherRig<testing::RealWaits> rig;
+  testing::RecordingTrayStatus tray(rig.log);
+  MacroPlayer player(rig.profiles, rig.sender, tray, [] {}, rig.events, rig.faults);
+  rig.Assign(testing::RecordOfKey("A"), {ActionMultimedia, 0, 6});
+  MacroRecord macro;
+  macro.SetId(1);
+  macro.SetActionCount(3);
+  // Held around the second key and left down: the player lets go of it.
+  macro.SetAction(0, MacroAction{0, 0x1D, kTransitionDown});
+  macro.SetAction(1, MacroAction{0, 0x1E, kTransitionDown});
+  macro.SetAction(2, MacroAction{0, 0x1E, kTransitionUp});
+  rig.profiles.LockSnapshot().MutableSnapshot().macros = {macro};
+  ASSERT_TRUE(player.Start());
+
+  rig.Step("A press");
+  ASSERT_EQ(rig.log.Lines().size(), 1u);
+  const std::string volumeUp = rig.log.Lines()[0].substr(5);  // "make <code> kb=..."
+  player.PlayMacro(rig.profiles.LockSnapshot(), 1, 1);
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    const testing::Lines lines = rig.log.Lines();
+    return std::find(lines.begin(), lines.end(), "tray status") != lines.end();
+  }));
+  rig.Step("A release");
+  player.ShutdownMacroPlayer();
+
+  EXPECT_EQ(rig.log.Lines(), (testing::Lines{"make " + volumeUp, "make 0x1d kb=0x1234", "tray playing",
+                                             "make 0x1e kb=0x1234", "break 0x1e kb=0x1234", "break 0x1d kb=0x1234",
+                                             "tray status", "break " + volumeUp}));
+  EXPECT_TRUE(rig.faults.Faults().empty());
 }
 
 }  // namespace

@@ -105,7 +105,6 @@ TEST(KeystrokeSender, EachOperationMakesExactlyTheseCalls) {
       {"start a program", [](KeystrokeSender& s) { s.StartProgram(u"C:\\app.exe"); },
        {"unifunc2 0x282 \"C:\\app.exe\" 0"}},
       {"type a text", [](KeystrokeSender& s) { s.TypeText(u"hi"); }, {"unifunc2 0x291 \"hi\" 0"}},
-      {"let go of the virtual keyboard", [](KeystrokeSender& s) { s.ReleaseVirtualKeyboard(); }, {"clear"}},
   };
   for (const Case& c : cases) {
     SenderFixture f;

@@ -65,16 +65,14 @@ class ExhaustibleMemory : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
-// The recording keyboard with one call that misbehaves: a key send or a
-// release that throws, or a key send that hangs in the system for a while
-// (a sleep on the clock) after its key went out. Calls count from 1; set
-// before the player starts.
+// The recording keyboard with one call that misbehaves: a key send that
+// throws, or one that hangs in the system for a while (a sleep on the clock)
+// after its key went out. Calls count from 1; set before the player starts.
 class ScriptedInput : public testing::RecordingVirtualInput {
  public:
   ScriptedInput(CallLog& log, testing::VirtualClock& clock) : RecordingVirtualInput(log), clock_(clock) {}
 
   int throwOnSend = 0;
-  int throwOnClear = 0;
   int stallOnSend = 0;
   std::uint64_t stallMs = 0;
 
@@ -84,19 +82,14 @@ class ScriptedInput : public testing::RecordingVirtualInput {
     RecordingVirtualInput::SendMakeCode(keyboard, keyCode, breakCode);
     if (call == stallOnSend) clock_.SleepMs(stallMs);
   }
-  void ClearKeyboardStatus() override {
-    if (++clears_ == throwOnClear) throw std::runtime_error("virtual keyboard gone");
-    RecordingVirtualInput::ClearKeyboardStatus();
-  }
 
  private:
   testing::VirtualClock& clock_;
   std::atomic<int> sends_{0};
-  std::atomic<int> clears_{0};
 };
 
 // A player wired to recording fakes and a virtual clock: device opens, tray
-// changes, keys and clears land in one log, each stamped with its virtual time.
+// changes and keys land in one log, each stamped with its virtual time.
 struct PlayerRig {
   explicit PlayerRig(std::pmr::memory_resource* requestMemory = std::pmr::get_default_resource())
       : owned(std::make_unique<MacroPlayer>(
@@ -169,14 +162,14 @@ TEST(RoundedDelay, RoundsUpToWholeStepsOf15MsWithoutWrapping) {
 // ---------------------------------------------------------------------------
 // Playing
 
-TEST(MacroPlayer, PlaysEachActionThenWaitsItsDelayAndReleasesTheKeyboardAfterwards) {
+TEST(MacroPlayer, PlaysEachActionThenWaitsItsDelay) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15",
-                              "clear @15", "tray status @15"}));
+                              "tray status @15"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   EXPECT_TRUE(rig.faults.Faults().empty());
 }
@@ -187,10 +180,11 @@ TEST(MacroPlayer, DelaysRoundUpToSlicesAndTheLastDelaySeparatesTheCycles) {
   rig.Publish({MakeMacro(1, {Down(0x1E, 7), Up(0x1E, 0), Down(0x30, 16)})});
   rig.Play(1, 2);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("clear"));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
+  // 0x30, pressed in each cycle and never let go of, goes up once at the end.
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15",
                               "make 0x30 kb=0x1234 @15", "make 0x1e kb=0x1234 @45", "break 0x1e kb=0x1234 @60",
-                              "make 0x30 kb=0x1234 @60", "clear @90", "tray status @90"}));
+                              "make 0x30 kb=0x1234 @60", "break 0x30 kb=0x1234 @90", "tray status @90"}));
 }
 
 // Each key is due at the first key's time plus the rounded delays before it:
@@ -199,7 +193,7 @@ TEST(MacroPlayer, EveryKeyOfALongMacroFallsOnTheSumOfTheRoundedDelaysBeforeIt) {
   const std::uint32_t delays[] = {0, 1, 7, 15, 16, 30, 31, 44, 45, 46, 100, 0, 0, 250};
   std::vector<MacroAction> actions;
   for (int i = 0; i < macro_limits::kMaxActions; ++i) {
-    const KeyCode code = static_cast<KeyCode>(0x04 + i % 26);
+    const KeyCode code = static_cast<KeyCode>(0x04 + i / 2 % 26);  // pressed, then let go of
     const std::uint32_t delay = delays[i % std::size(delays)];
     actions.push_back(i % 2 ? Up(code, delay) : Down(code, delay));
   }
@@ -218,7 +212,6 @@ TEST(MacroPlayer, EveryKeyOfALongMacroFallsOnTheSumOfTheRoundedDelaysBeforeIt) {
       dueMs += (std::uint64_t{a.delay} + 14) / 15 * 15;
     }
   }
-  expected.push_back("clear @" + std::to_string(dueMs));
   expected.push_back("tray status @" + std::to_string(dueMs));
 
   ASSERT_TRUE(rig.Start());
@@ -253,7 +246,7 @@ TEST(MacroPlayer, LateByMoreThanOneStepTheRestIsCountedFromTheLateKey) {
     const std::string third = std::to_string(c.thirdKeyMs);
     const std::string fourth = std::to_string(c.fourthKeyMs);
     EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15",
-                                "make 0x30 kb=0x1234 @" + third, "break 0x30 kb=0x1234 @" + fourth, "clear @" + fourth,
+                                "make 0x30 kb=0x1234 @" + third, "break 0x30 kb=0x1234 @" + fourth,
                                 "tray status @" + fourth}))
         << "stalled " << c.stallMs << " ms";
   }
@@ -269,10 +262,9 @@ TEST(MacroPlayer, CyclesZeroPlayOnceAndCyclesAboveTheLimitPlayTheLimit) {
     rig.Publish({MakeMacro(1, {Down(0x1E, 0), Up(0x1E, 0)})});
     rig.Play(1, c.cycles);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("clear")) << c.cycles;
+    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.cycles;
     EXPECT_EQ(rig.timed.Count("make 0x1e"), c.plays) << c.cycles;
     EXPECT_EQ(rig.timed.Count("break 0x1e"), c.plays) << c.cycles;
-    EXPECT_EQ(rig.timed.Count("clear"), 1u) << c.cycles;
   }
 }
 
@@ -284,7 +276,7 @@ TEST(MacroPlayer, PlaysOnlyTheActionsTheCountNamesAndNeverReadsPastTheRecord) {
     std::size_t sent;
   };
   const Case cases[] = {
-      {"no actions: nothing sent, the keyboard still released", 0, 0, 0},
+      {"no actions: nothing sent", 0, 0, 0},
       {"older actions behind the count stay unplayed", 3, 5, 3},
       {"a damaged count stops at the last slot", 0xFFFF, macro_limits::kMaxActions, macro_limits::kMaxActions},
   };
@@ -296,10 +288,13 @@ TEST(MacroPlayer, PlaysOnlyTheActionsTheCountNamesAndNeverReadsPastTheRecord) {
     rig.Publish({record});
     rig.Play(1, 1);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("clear")) << c.name;
+    // The player idle again is the end, whether or not the tray heard of it.
+    ASSERT_TRUE(rig.clock.RunUntil([&] { return rig.timed.Contains("open") && !rig.player.IsMacroPlaying(); }))
+        << c.name;
     EXPECT_EQ(rig.timed.Count("make 0x1e"), c.sent) << c.name;
     EXPECT_EQ(rig.timed.Contains("tray playing"), c.sent > 0) << c.name << ": the tray hears of a key sent";
-    EXPECT_EQ(rig.timed.Count("clear"), 1u) << c.name;
+    // However often the one key was pressed, it goes up once.
+    EXPECT_EQ(rig.timed.Count("break 0x1e"), c.sent > 0 ? 1u : 0u) << c.name;
   }
 }
 
@@ -309,12 +304,49 @@ TEST(MacroPlayer, SpecialCodesGoToTheirHandlerAndNeverReachTheVirtualKeyboard) {
       1, {Down(0x171, 0), Up(0x171, 0), Down(0x16E, 0), Down(0x17F, 0), Up(0xFFFF, 0), Down(0x16D, 0), Up(0x16D, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
-  ASSERT_TRUE(rig.RunUntilLogged("clear"));
+  ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   // Left button down and up, "Turn Left", nothing for the rows without an
-  // action; 0x16D is below the special range and is an ordinary key.
+  // action; 0x16D is below the special range and is an ordinary key. The
+  // special codes left pressed act on press only: their release at the end
+  // does nothing.
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "mouse 0x0001 mu=0x5678 @0", "tray playing @0", "mouse 0x0002 mu=0x5678 @0",
-                              "unifunc 0xbd @0", "make 0x16d kb=0x1234 @0", "break 0x16d kb=0x1234 @0", "clear @0",
+                              "unifunc 0xbd @0", "make 0x16d kb=0x1234 @0", "break 0x16d kb=0x1234 @0",
                               "tray status @0"}));
+}
+
+// The virtual keyboard is shared with the keyboard's own multimedia keys: at
+// a request's end the player lets go of what the request left down, and of
+// nothing else.
+TEST(MacroPlayer, ARequestsEndLetsGoOfExactlyTheKeysItLeftDownTheLastPressedFirst) {
+  struct Case {
+    const char* name;
+    std::vector<MacroAction> actions;
+    Lines letGo;  // what follows the macro's own keys
+  };
+  const Case cases[] = {
+      {"every key let go of by the macro: nothing more", {Down(0x1E, 0), Down(0x30, 0), Up(0x1E, 0), Up(0x30, 0)}, {}},
+      {"two left down: the last pressed goes up first",
+       {Down(0x1D, 0), Down(0x2A, 0), Down(0x1E, 0), Up(0x1E, 0)},
+       {"break 0x2a kb=0x1234 @0", "break 0x1d kb=0x1234 @0"}},
+      {"a press repeated, as a held key's auto-repeat records it: one release",
+       {Down(0x1E, 0), Down(0x1E, 0), Down(0x1E, 0)},
+       {"break 0x1e kb=0x1234 @0"}},
+      {"a release with no press before it lets go of nothing more", {Up(0x30, 0)}, {}},
+      {"a mouse button left down goes up", {Down(0x171, 0)}, {"mouse 0x0002 mu=0x5678 @0"}},
+  };
+  for (const Case& c : cases) {
+    PlayerRig rig;
+    rig.Publish({MakeMacro(1, c.actions)});
+    rig.Play(1, 1);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.RunUntilLogged("tray status")) << c.name;
+    Lines lines = rig.Log();
+    ASSERT_GE(lines.size(), 3u + c.actions.size()) << c.name;  // open, the keys, tray playing, ..., tray status
+    EXPECT_EQ(lines.back(), "tray status @0") << c.name;
+    const Lines letGo(lines.end() - 1 - static_cast<std::ptrdiff_t>(lines.size() - 3 - c.actions.size()),
+                      lines.end() - 1);
+    EXPECT_EQ(letGo, c.letGo) << c.name;
+  }
 }
 
 TEST(MacroPlayer, TwoQueuedRequestsPlayInOrderWithoutAPauseAndTheTrayShowsPlayingUntilBothAreDone) {
@@ -329,8 +361,8 @@ TEST(MacroPlayer, TwoQueuedRequestsPlayInOrderWithoutAPauseAndTheTrayShowsPlayin
   // The device is opened before each request; the tray is told only when
   // its picture changes.
   EXPECT_EQ(rig.Log(),
-            (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15", "clear @30",
-                   "open @30", "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45", "clear @45", "tray status @45"}));
+            (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15", "open @30",
+                   "make 0x30 kb=0x1234 @30", "break 0x30 kb=0x1234 @45", "tray status @45"}));
   EXPECT_FALSE(rig.player.IsMacroPlaying());
 }
 
@@ -363,7 +395,7 @@ TEST(MacroPlayer, ARequestComingDuringADelayNeitherShortensNorLengthensIt) {
   rig.Play(2, 1);
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
   EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @90",
-                              "clear @90", "open @90", "make 0x30 kb=0x1234 @90", "clear @90", "tray status @90"}));
+                              "open @90", "make 0x30 kb=0x1234 @90", "break 0x30 kb=0x1234 @90", "tray status @90"}));
   // Woken at 40, the player waits again for the same deadline; the request's
   // signal is spent there, so the idle wait that follows is not cut short.
   EXPECT_EQ(rig.clock.WaitLog(), (WaitLog{{0, 1, kEndless}, {0, 1, 90}, {0, 0, 40}, {40, 1, 50}, {90, 1, kEndless}}));
@@ -377,7 +409,8 @@ TEST(MacroPlayer, PlaysARequestOnlyIfTheRecordAtItsQueuedPositionStillHasItsId) 
   const MacroRecord c = MakeMacro(3, {Down(0x20, 0)});
   const Lines dropped{"open @0"};
   auto played = [](const std::string& key) {
-    return Lines{"open @0", "make " + key + " kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"};
+    return Lines{"open @0", "make " + key + " kb=0x1234 @0", "tray playing @0", "break " + key + " kb=0x1234 @0",
+                 "tray status @0"};
   };
   struct Case {
     const char* name;
@@ -421,7 +454,8 @@ TEST(MacroPlayer, ARequestWithoutMemoryIsSilentlyLostAndLaterOnesStillPlay) {
   rig.Play(2, 1);
   ASSERT_TRUE(rig.Start());
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "break 0x30 kb=0x1234 @0",
+                              "tray status @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -449,11 +483,12 @@ TEST(MacroPlayer, StopDuringAnHourLongDelayReturnsAtTheSameMillisecond) {
   rig.player.StopMacro();
   EXPECT_EQ(rig.clock.NowMs(), 20u);
   EXPECT_FALSE(rig.player.IsMacroPlaying());
-  // The player's own release after the request, then the stop's.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @20", "tray status @20",
-                              "clear @20"}));
+  // The key the cut request held goes up once, by the player, before the
+  // stop returns.
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @20",
+                              "tray status @20"}));
   rig.clock.SleepMs(30);  // the rest of the macro never comes
-  EXPECT_EQ(rig.timed.Count("break"), 0u);
+  EXPECT_EQ(rig.timed.Count("break"), 1u);
 }
 
 TEST(MacroPlayer, StopEndsThePlayingRequestEarlyAndDropsTheQueuedOnes) {
@@ -466,7 +501,8 @@ TEST(MacroPlayer, StopEndsThePlayingRequestEarlyAndDropsTheQueuedOnes) {
   rig.player.StopMacro();
   rig.clock.SleepMs(190);
   // Dropped requests open nothing and release nothing.
-  const Lines stopped{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0", "clear @0"};
+  const Lines stopped{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @0",
+                      "tray status @0"};
   EXPECT_EQ(rig.Log(), stopped);
 
   // The stop is over: the next request plays.
@@ -516,8 +552,8 @@ TEST(MacroPlayer, SeveralStopsAtOnceAllReturnAtTheSameMillisecond) {
   for (std::thread& t : stoppers) t.join();
   EXPECT_EQ(rig.clock.NowMs(), 0u);
   EXPECT_FALSE(rig.player.IsMacroPlaying());
-  // The player's release and each stopper's.
-  EXPECT_EQ(rig.timed.Count("clear @0"), 1u + kStoppers);
+  // The player lets go of the key once, however many stopped it.
+  EXPECT_EQ(rig.timed.Count("break 0x1e kb=0x1234 @0"), 1u);
   EXPECT_EQ(rig.timed.Count("tray status"), 1u);
 }
 
@@ -528,40 +564,39 @@ TEST(MacroPlayer, AFaultEndsItsRequestAndThePlayerGoesOnWithTheNext) {
   struct Case {
     const char* name;
     int throwOnSend;
-    int throwOnClear;
     int openThrowsOnCall;
     Lines expected;
   };
+  // Macro 1 presses two keys and leaves both down; they go up after it, the
+  // last pressed first.
   const Case cases[] = {
-      {"a key send throws",
+      {"a key send throws: what went down before it goes up",
        2,
        0,
+       {"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @0", "tray status @0", "open @0",
+        "make 0x30 kb=0x1234 @0", "tray playing @0", "break 0x30 kb=0x1234 @0", "tray status @0"}},
+      {"a release after the macro throws: the other key still goes up",
+       3,
        0,
-       {"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @15", "tray status @15", "open @15",
-        "make 0x30 kb=0x1234 @15", "tray playing @15", "clear @15", "tray status @15"}},
-      {"the release after the macro throws",
-       0,
-       1,
-       0,
-       {"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @15", "clear @15",
-        "tray status @15", "open @15", "make 0x30 kb=0x1234 @15", "tray playing @15", "clear @15", "tray status @15"}},
+       {"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "make 0x2e kb=0x1234 @0", "break 0x1e kb=0x1234 @15",
+        "tray status @15", "open @15", "make 0x30 kb=0x1234 @15", "tray playing @15", "break 0x30 kb=0x1234 @15",
+        "tray status @15"}},
       // The tray never showed playing, so it is not told anything.
       {"opening the device throws",
        0,
-       0,
        1,
-       {"open @0", "clear @0", "open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}},
+       {"open @0", "open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "break 0x30 kb=0x1234 @0",
+        "tray status @0"}},
   };
   for (const Case& c : cases) {
     PlayerRig rig;
     rig.input.throwOnSend = c.throwOnSend;
-    rig.input.throwOnClear = c.throwOnClear;
     rig.openThrowsOnCall = c.openThrowsOnCall;
-    rig.Publish({MakeMacro(1, {Down(0x1E, 15), Up(0x1E, 0)}), MakeMacro(2, {Down(0x30, 0)})});
+    rig.Publish({MakeMacro(1, {Down(0x1E, 0), Down(0x2E, 15)}), MakeMacro(2, {Down(0x30, 0)})});
     rig.Play(1, 1);
     rig.Play(2, 1);
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.RunUntilLogged("make 0x30")) << c.name;
+    ASSERT_TRUE(rig.RunUntilLogged("break 0x30")) << c.name;
     EXPECT_EQ(rig.Log(), c.expected) << c.name;
     EXPECT_EQ(rig.faults.Faults().size(), 1u) << c.name;
     EXPECT_FALSE(rig.player.IsMacroPlaying()) << c.name;
@@ -571,15 +606,17 @@ TEST(MacroPlayer, AFaultEndsItsRequestAndThePlayerGoesOnWithTheNext) {
   rig.Publish({MakeMacro(1, {Down(0x1E, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
-  // No key went out, so the tray was never told; the player is idle again.
+  // No key went out, so the tray was never told and nothing is let go of;
+  // the player is idle again.
   ASSERT_TRUE(rig.clock.RunUntil([&] { return !rig.faults.Faults().empty() && !rig.player.IsMacroPlaying(); }));
   EXPECT_FALSE(rig.timed.Contains("tray"));
+  EXPECT_FALSE(rig.timed.Contains("break"));
   EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: virtual keyboard gone"}));
 }
 
 TEST(MacroPlayer, AStopThatMeetsAFaultStillReturnsAndThePlayerStillPlays) {
   PlayerRig rig;
-  rig.input.throwOnClear = 1;
+  rig.input.throwOnSend = 2;  // letting go of the cut request's key
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs)}), MakeMacro(2, {Down(0x30, 0)})});
   rig.Play(1, 1);
   ASSERT_TRUE(rig.Start());
@@ -589,14 +626,14 @@ TEST(MacroPlayer, AStopThatMeetsAFaultStillReturnsAndThePlayerStillPlays) {
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   EXPECT_EQ(rig.faults.Faults(), (Lines{"macro player: virtual keyboard gone"}));
   rig.Play(2, 1);
-  ASSERT_TRUE(rig.RunUntilLogged("make 0x30"));
-  EXPECT_EQ(rig.Log(),
-            (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0", "clear @0",
-                   "open @0", "make 0x30 kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}));
+  ASSERT_TRUE(rig.RunUntilLogged("break 0x30"));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "tray status @0", "open @0",
+                              "make 0x30 kb=0x1234 @0", "tray playing @0", "break 0x30 kb=0x1234 @0",
+                              "tray status @0"}));
 }
 
-// The player's own event goes bad under it: the delay is cut, the keyboard
-// released, and a player that cannot wait any more ends rather than spin.
+// The player's own event goes bad under it: the delay is cut, the held key
+// let go of, and a player that cannot wait any more ends rather than spin.
 TEST(MacroPlayer, AWaitThatCannotBeMadeIsReportedAndEndsThePlayer) {
   PlayerRig rig;
   rig.Publish({MakeMacro(1, {Down(0x1E, kOneHourMs), Up(0x1E, 0)})});
@@ -605,7 +642,8 @@ TEST(MacroPlayer, AWaitThatCannotBeMadeIsReportedAndEndsThePlayer) {
   rig.clock.CloseAt(50, kWakeEvent);
   ASSERT_TRUE(rig.clock.RunUntil([&] { return rig.player.HasExited(); }));
   EXPECT_EQ(rig.clock.NowMs(), 50u);
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @50", "tray status @50"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @50",
+                              "tray status @50"}));
   EXPECT_EQ(rig.faults.Faults(),
             (Lines{"macro player: a delay could not be waited", "macro player: cannot wait for requests any more"}));
   rig.player.StopMacro();
@@ -643,7 +681,8 @@ TEST(MacroPlayer, ShutdownEndsAPlayingMacroAtOnceAndTheThreadWithIt) {
   EXPECT_TRUE(rig.player.HasExited());
   EXPECT_FALSE(rig.player.IsMacroPlaying());
   // The queued request is dropped; the tray is back to its status icon.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @20", "tray status @20"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @20",
+                              "tray status @20"}));
 
   // Once ended it stays ended: nothing restarts it and nothing waits.
   EXPECT_FALSE(rig.player.Start());
@@ -679,7 +718,8 @@ TEST(MacroPlayer, DestroyingAPlayingPlayerEndsItsThreadFirst) {
   ASSERT_TRUE(rig.RunUntilLogged("make"));
   rig.owned.reset();
   // The thread's way out ran to its end before the destructor returned.
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "tray status @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @0",
+                              "tray status @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -706,8 +746,8 @@ TEST(MacroPlayerLocks, QueueingUnderTheSnapshotLockWhileThePlayerWaitsForItDoesN
   EXPECT_TRUE(queuedWhileLocked);
 
   ASSERT_TRUE(rig.RunUntilLogged("tray status"));
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "clear @0", "open @0",
-                              "make 0x30 kb=0x1234 @0", "clear @0", "tray status @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0", "make 0x1e kb=0x1234 @0", "tray playing @0", "break 0x1e kb=0x1234 @0",
+                              "open @0", "make 0x30 kb=0x1234 @0", "break 0x30 kb=0x1234 @0", "tray status @0"}));
 }
 
 // An activation holds the snapshot lock while the player is about to copy,
@@ -731,7 +771,7 @@ TEST(MacroPlayerLocks, StopThatMeetsThePlayerWaitingToCopyARecordReturns) {
   snapshot.reset();
   ASSERT_TRUE(rig.clock.RunUntil([&] { return stopped.load(); }));
   stopper.join();
-  EXPECT_EQ(rig.Log(), (Lines{"open @0", "clear @0", "clear @0"}));
+  EXPECT_EQ(rig.Log(), (Lines{"open @0"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -764,8 +804,8 @@ TEST(MacroPlayerRealTime, StopAndShutdownDuringAnHourLongDelayReturnPromptly) {
   const auto stopTook = steady_clock::now() - stopStarted;
   EXPECT_LT(stopTook, std::chrono::seconds(2));
   EXPECT_FALSE(player.IsMacroPlaying());
-  EXPECT_TRUE(logged("clear"));
-  EXPECT_FALSE(logged("break 0x1e kb=0x1234"));
+  // Cut in its delay: the held key goes up, once, before the stop returns.
+  EXPECT_TRUE(logged("break 0x1e kb=0x1234"));
 
   // Shut down once the key is out: from then on the tray shows playing and
   // must be told the player went idle.
