@@ -10,12 +10,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/editor_helpers.sh"
 
 program_reset
-profile_from_json '{"assignments": [], "macros": []}'
+program_profile_from_json '{"assignments": [], "macros": []}'
 program_shown
 
 # G1 has its own function: the single-key view; the macro view has no
 # macro yet, so nothing can be recorded.
-open_editor 1000
+editor_open 1000
 editor_click 1029
 _macro_view() { [[ $(editor_field 1019 visible) == 1 ]]; }
 e2e_wait_until 20 _macro_view || e2e_fail "no macro view"
@@ -61,7 +61,7 @@ add_macro() {
 # Record Delay off (as the settings start): 50 ms between recorded keys.
 [[ $(editor_field 1027 checked) == 0 ]] || e2e_fail "Record Delay starts checked"
 add_macro Macro1
-type_a_b() { tap 38; tap 56; }
+type_a_b() { e2e_tap 38; e2e_tap 56; }
 record type_a_b
 e2e_wait_until 10 rows_are 4 || e2e_fail "not four rows: $(cat "$out")"
 expected=$'rows=4 selected=3\nA|↓|50\nA|  ↑|50\nB|↓|50\nB|  ↑|0'
@@ -72,11 +72,10 @@ expected=$'rows=4 selected=3\nA|↓|50\nA|  ↑|50\nB|↓|50\nB|  ↑|0'
 editor_click 1027
 _delay_on() { [[ $(editor_field 1027 checked) == 1 ]]; }
 e2e_wait_until 20 _delay_on || e2e_fail "Record Delay did not check"
-reg=$WINE_ROOT/prefix/drive_c/windows/system32/reg.exe
-run "$reg" query 'HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES' /v RecordDelay
+e2e_run "$E2E_REG_EXE" query 'HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES' /v RecordDelay
 grep -qE 'RecordDelay +REG_SZ +1' "$out" || e2e_fail "RecordDelay is not stored as 1: $(cat "$out")"
 add_macro Macro2
-type_a_pause_b() { tap 38; sleep 0.5; tap 56; }
+type_a_pause_b() { e2e_tap 38; sleep 0.5; e2e_tap 56; }
 record type_a_pause_b
 e2e_wait_until 10 rows_are 4 || e2e_fail "not four rows: $(cat "$out")"
 mapfile -t rows <"$out"
@@ -96,10 +95,10 @@ mapfile -t rows <"$out"
 [[ ${rows[1]} == "A|↓|"* && ${rows[2]} == "A|  ↑|0" ]] || e2e_fail "the rows of Macro3: ${rows[*]}"
 held=${rows[1]##*|}
 ((held >= 1000)) || e2e_fail "A held 1.5 s recorded as ${held} ms"
-screenshot editor-macro-view >/dev/null
+e2e_screenshot editor-macro-view >/dev/null
 
 # Back to Macro1: its rows are still the recorded ones.
-win editor-select 1126 0
+program_winprobe editor-select 1126 0
 _macro1() { editor_rows; [[ $(sed -n 2p "$out") == 'A|↓|50' ]]; }
 e2e_wait_until 20 _macro1 || e2e_fail "Macro1's rows after choosing it again: $(cat "$out")"
 
@@ -107,23 +106,23 @@ e2e_wait_until 20 _macro1 || e2e_fail "Macro1's rows after choosing it again: $(
 # the three macros as recorded.
 editor_click 1
 editor_closed
-apply_in_main
-profile_json
-[[ $(json 'len(d["macros"])') == 3 ]] || e2e_fail "not three macros: $(cat "$E2E_WORK/dump.json")"
-[[ $(json '[m["name"] for m in d["macros"]]') == "['Macro1', 'Macro2', 'Macro3']" ]] ||
-  e2e_fail "the macro names: $(json '[m["name"] for m in d["macros"]]')"
-[[ $(json '[(a["code"], a["transition"], a["delay"]) for a in d["macros"][0]["actions"]]') == \
+program_apply
+program_profile_json
+[[ $(program_json 'len(d["macros"])') == 3 ]] || e2e_fail "not three macros: $(cat "$E2E_WORK/dump.json")"
+[[ $(program_json '[m["name"] for m in d["macros"]]') == "['Macro1', 'Macro2', 'Macro3']" ]] ||
+  e2e_fail "the macro names: $(program_json '[m["name"] for m in d["macros"]]')"
+[[ $(program_json '[(a["code"], a["transition"], a["delay"]) for a in d["macros"][0]["actions"]]') == \
   "[(30, 0, 50), (30, 1, 50), (48, 0, 50), (48, 1, 0)]" ]] ||
-  e2e_fail "Macro1's actions: $(json 'd["macros"][0]["actions"]')"
-[[ $(json '[(a["index"], a["type"], a["aux"], a["value"]) for a in d["assignments"] if a["index"] == 256]') == \
-  "[(256, 4, 1, $(json 'd["macros"][0]["id"]'))]" ]] ||
-  e2e_fail "G1's assignment: $(json '[a for a in d["assignments"] if a["index"] == 256]')"
+  e2e_fail "Macro1's actions: $(program_json 'd["macros"][0]["actions"]')"
+[[ $(program_json '[(a["index"], a["type"], a["aux"], a["value"]) for a in d["assignments"] if a["index"] == 256]') == \
+  "[(256, 4, 1, $(program_json 'd["macros"][0]["id"]'))]" ]] ||
+  e2e_fail "G1's assignment: $(program_json '[a for a in d["assignments"] if a["index"] == 256]')"
 
 # And G1 plays it.
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
-send press G1
-send release
+hid_send press G1
+hid_send release
 e2e_expect_events 30 "$log" '^WM_KEY(DOWN|UP)' \
   "WM_KEYDOWN vk=0x41 scan=0x1e ext=0 up=0 .*extra=$E2E_INJECTED_TAG .*" \
   "WM_KEYUP vk=0x41 scan=0x1e ext=0 up=1 .*extra=$E2E_INJECTED_TAG .*" \

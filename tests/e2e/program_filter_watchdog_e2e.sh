@@ -10,8 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 
 program_reset
-profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
-kbsim_serve
+program_profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
+hid_kbsim_serve
 ZENTARIC_TRACE_HOT_KEY=1 ZENTARIC_WINEDEBUG=-all,warn+seh program_start /Start
 zentaric_out=$PROGRAM_OUT
 _listening() { grep -aq 'hot key: raw keyboard input registered' "$zentaric_out"; }
@@ -31,7 +31,7 @@ q_arrives_as() {
 }
 
 q_arrives_as 0x42 || e2e_fail "Q never arrived as B"
-win filter-drop-hook
+program_winprobe filter-drop-hook
 q_arrives_as 0x51 5 || e2e_fail "Q was still B with the hook taken away: the drop did nothing"
 q_arrives_as 0x42 20 || e2e_fail "the watchdog never put the hook back"
 program_kill
