@@ -70,8 +70,7 @@ hid_send press G1
 hid_send release
 _two_keys() { (($(e2e_log_events "$log" '^WM_KEYUP' | wc -l) >= 2)); }
 e2e_wait_until 30 _two_keys || e2e_fail "the macro did not arrive"
-_q_is_b() { e2e_key 24; sleep 0.3; e2e_log_events "$log" '^WM_KEYDOWN vk=0x42' | grep -q .; }
-e2e_wait_until 30 _q_is_b || e2e_fail "Q never arrived as B"
+e2e_press_until_arrives "$log" 24 '^WM_KEYDOWN vk=0x42' || e2e_fail "Q never arrived as B"
 e2e_key 25
 sleep 1
 echo "what keylog received (virtual key, scan code; extra= is the tag of injected input):"

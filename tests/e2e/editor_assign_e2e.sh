@@ -93,13 +93,7 @@ assignment() { program_json "[(a['type'], a['aux'], a['value']) for a in d['assi
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
 keys='^WM_KEY(DOWN|UP)'
-_r_is_b() {
-  : >"$log"
-  e2e_tap 27
-  sleep 0.3
-  e2e_log_events "$log" "$keys" | grep -q 'vk=0x42 scan=0x30'
-}
-e2e_wait_until 30 _r_is_b || e2e_fail "R never arrived as B: $(e2e_log_events "$log" "$keys")"
+e2e_press_until_arrives "$log" 27 '^WM_KEY(DOWN|UP) vk=0x42 scan=0x30' || e2e_fail "R never arrived as B"
 : >"$log"
 e2e_tap 25
 e2e_expect_events 20 "$log" "$keys" \

@@ -58,6 +58,10 @@
 #   e2e_keylog_start LOGFILE  start keylog.exe, wait for its window, give it
 #                             X focus; sets E2E_KEYLOG_WID, E2E_KEYLOG_PID and
 #                             E2E_KEYLOG_FILE and echoes the X window id
+#   e2e_press_until_arrives [-t SECS] [--new-keylog] LOG CODE ERE
+#                             press X keycode CODE until keylog's LOG shows an
+#                             event matching ERE after a press (default 30 s);
+#                             1 on time-out, with what arrived printed
 #   e2e_window_of PID ERE [SECS]  wait for a visible X window of started
 #                             program PID whose title matches ERE; echo its id
 #   e2e_focus WID             give X window WID the keyboard focus
@@ -435,6 +439,49 @@ e2e_tap() {
   sleep 0.05
   e2e_key_up "$1"
   sleep 0.05
+}
+
+# Presses X keycode CODE until keylog's log LOG shows an event matching ERE
+# (as e2e_log_events gives it: no time) among what arrived after a press.
+# For what the program makes of a key once it has had time to act: a table
+# sent, a lock lifted. Each press is looked at once a key has come up in LOG
+# after it (or a second has passed), so nothing of it arrives after the
+# return; the log is kept whole. Returns 1 after SECS (30), with the key
+# messages that arrived printed. --new-keylog starts a keylog of its own on
+# LOG for the presses and stops it after them: Wine gives a window of
+# another process no input again once a modal dialog of the program has had
+# it, so a keylog started before such a dialog hears nothing after it.
+e2e_press_until_arrives() {
+  local timeout=30 new_keylog=0
+  while [[ ${1:-} == -* ]]; do
+    case $1 in
+      -t) timeout=$2; shift 2 ;;
+      --new-keylog) new_keylog=1; shift ;;
+      *) e2e_fail "e2e_press_until_arrives: unknown option $1" ;;
+    esac
+  done
+  local log=$1 code=$2 want=$3 first mark status=0
+  ((new_keylog)) && e2e_keylog_start "$log" >/dev/null
+  [[ -f $log ]] || e2e_fail "e2e_press_until_arrives: no keylog log $log"
+  first=$(wc -l <"$log")
+  _e2e_since_press() { tail -n +$((mark + 1)) "$log"; }
+  _e2e_arrived() { _e2e_since_press | sed -nE 's/^[0-9]+ //p' | grep -qE -- "$want"; }
+  _e2e_press_answered() { _e2e_since_press | grep -qE '^[0-9]+ WM_(SYS)?KEYUP '; }
+  _e2e_press_once() {
+    mark=$(wc -l <"$log")
+    e2e_key "$code"
+    e2e_wait_until 1 _e2e_press_answered || true
+    _e2e_arrived
+  }
+  if ! e2e_wait_until "$timeout" _e2e_press_once; then
+    status=1
+    {
+      echo "keycode $code pressed for $timeout s, and nothing matching '$want' came; keylog got:"
+      tail -n +$((first + 1)) "$log" | grep -E '^[0-9]+ WM_(SYS)?KEY' | tail -n 24 | sed 's/^/  /'
+    } >&2
+  fi
+  if ((new_keylog)); then e2e_stop "$E2E_KEYLOG_PID"; fi
+  return "$status"
 }
 
 # The whole screen, for people to look at; echoes the picture's path.

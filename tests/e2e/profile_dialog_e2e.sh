@@ -209,21 +209,7 @@ e2e_run zpf.exe build "$(e2e_winpath "$E2E_WORK/backup.json")" "$(e2e_winpath "$
 cp "$backup" "$E2E_WORK/backup-before.bak"
 # What Q types, in a keylog of its own each time: Wine gives a window of
 # another process no input again after a modal dialog of the program had it.
-q_arrives_as() {
-  q_vk=$1
-  q_log=$E2E_WORK/keylog.$q_vk.log
-  e2e_keylog_start "$q_log" >/dev/null
-  _q_as() {
-    : >"$q_log"
-    e2e_key 24
-    sleep 0.3
-    e2e_log_events "$q_log" '^WM_KEYDOWN' | grep -q "vk=$q_vk "
-  }
-  local found=0
-  e2e_wait_until 30 _q_as || found=1
-  e2e_stop "$E2E_KEYLOG_PID"
-  return "$found"
-}
+q_arrives_as() { e2e_press_until_arrives --new-keylog "$E2E_WORK/keylog.$1.log" 24 "^WM_KEYDOWN vk=$1 "; }
 
 open_dialog
 [[ $(row_count) == 4 ]] || e2e_fail "the list before the deletes: $(rows)"

@@ -19,16 +19,8 @@ e2e_wait_until 30 _listening || e2e_fail "the program's hot-key listener never r
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
 
-q_arrives_as() {
-  local vk=$1
-  _q_as() {
-    : >"$log"
-    e2e_key 24
-    sleep 0.3
-    e2e_log_events "$log" '^WM_KEYDOWN' | grep -q "vk=$vk "
-  }
-  e2e_wait_until "${2:-30}" _q_as
-}
+# What a press of Q arrives as, within SECS (30).
+q_arrives_as() { e2e_press_until_arrives -t "${2:-30}" "$log" 24 "^WM_KEYDOWN vk=$1 "; }
 
 q_arrives_as 0x42 || e2e_fail "Q never arrived as B"
 program_winprobe filter-drop-hook

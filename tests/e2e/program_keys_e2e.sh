@@ -44,13 +44,7 @@ e2e_expect_events 30 "$log" "$keys" \
 
 # The filter has the table once the key event thread has sent it with its
 # events; a press of Q before that would still be Q.
-_q_is_b() {
-  : >"$log"
-  e2e_key 24
-  sleep 0.3
-  e2e_log_events "$log" "$keys" | grep -q 'vk=0x42 scan=0x30'
-}
-e2e_wait_until 30 _q_is_b || e2e_fail "Q never arrived as B: $(e2e_log_events "$log" "$keys")"
+e2e_press_until_arrives "$log" 24 '^WM_KEY(DOWN|UP) vk=0x42 scan=0x30' || e2e_fail "Q never arrived as B"
 : >"$log"
 e2e_key 24
 e2e_expect_events 20 "$log" "$keys" \

@@ -13,19 +13,9 @@ hid_kbsim_serve
 program_start /Start
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
-keys='^WM_KEYDOWN'
 
 # What a press of Q arrives as, once the program had time to act.
-q_arrives_as() {
-  local vk=$1
-  _q_as() {
-    : >"$log"
-    e2e_key 24
-    sleep 0.3
-    e2e_log_events "$log" "$keys" | grep -q "vk=$vk "
-  }
-  e2e_wait_until 30 _q_as
-}
+q_arrives_as() { e2e_press_until_arrives "$log" 24 "^WM_KEYDOWN vk=$1 "; }
 session() { program_winprobe post 0x2B1 "$1" 0; }  # WM_WTSSESSION_CHANGE
 
 q_arrives_as 0x42 || e2e_fail "Q never arrived as B"
