@@ -31,9 +31,9 @@ program_profile_from_json '{
 }'
 profile=$PROGRAM_PROFILES/\$Profile1
 program_shown
-# What the file is once the program has applied it unchanged.
-program_winprobe command 1006
-sleep 1
+# What the file is once the program has applied it unchanged. Apply sent,
+# not posted: the file is written once the send returns.
+program_winprobe send 0x111 1006 0
 cp "$profile" "$E2E_WORK/before.zpf"
 
 box_says() {
@@ -111,8 +111,7 @@ e2e_wait_until 20 _beta_left || e2e_fail "Alpha was not deleted: $(cat "$out")"
 # Cancel: nothing of it reaches the profile, not even after Apply.
 editor_click 2
 editor_closed
-program_winprobe command 1006
-sleep 1
+program_winprobe send 0x111 1006 0
 cmp -s "$profile" "$E2E_WORK/before.zpf" || e2e_fail "Cancel changed the profile file"
 
 # For good now: the name counter goes on from the last opening.

@@ -28,8 +28,12 @@ rows_are() {
   [[ $(head -1 "$out") == "rows=$want "* ]]
 }
 
-# Records into the current macro what the function given types.
+# Records into the current macro what the function given types, ROWS rows:
+# each shows in the action list as its key is hooked, so Record is pressed
+# again once the last one has.
 record() {
+  local rows=$1
+  shift
   editor_click 1020
   _recording() { [[ $(editor_field 1020 text) == "Stop recording" ]]; }
   e2e_wait_until 20 _recording || e2e_fail "Record did not start: $(cat "$out")"
@@ -39,6 +43,7 @@ record() {
   done
   editor_focus
   "$@"
+  e2e_wait_until 10 rows_are "$rows" || e2e_fail "the recording shows no $rows rows: $(cat "$out")"
   editor_click 1020
   _stopped() { [[ $(editor_field 1020 text) == "recording..." ]]; }
   e2e_wait_until 20 _stopped || e2e_fail "Record did not stop: $(cat "$out")"
@@ -62,7 +67,7 @@ add_macro() {
 [[ $(editor_field 1027 checked) == 0 ]] || e2e_fail "Record Delay starts checked"
 add_macro Macro1
 type_a_b() { e2e_tap 38; e2e_tap 56; }
-record type_a_b
+record 4 type_a_b
 e2e_wait_until 10 rows_are 4 || e2e_fail "not four rows: $(cat "$out")"
 expected=$'rows=4 selected=3\nA|↓|50\nA|  ↑|50\nB|↓|50\nB|  ↑|0'
 [[ $(cat "$out") == "$expected" ]] || e2e_fail "the rows of Macro1: $(cat "$out")"
@@ -75,8 +80,9 @@ e2e_wait_until 20 _delay_on || e2e_fail "Record Delay did not check"
 e2e_run "$E2E_REG_EXE" query 'HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES' /v RecordDelay
 grep -qE 'RecordDelay +REG_SZ +1' "$out" || e2e_fail "RecordDelay is not stored as 1: $(cat "$out")"
 add_macro Macro2
+# The pause is what the record must measure.
 type_a_pause_b() { e2e_tap 38; sleep 0.5; e2e_tap 56; }
-record type_a_pause_b
+record 4 type_a_pause_b
 e2e_wait_until 10 rows_are 4 || e2e_fail "not four rows: $(cat "$out")"
 mapfile -t rows <"$out"
 [[ ${rows[1]} == "A|↓|"* && ${rows[2]} == "A|  ↑|"* && ${rows[3]} == "B|↓|"* && ${rows[4]} == "B|  ↑|0" ]] ||
@@ -88,8 +94,9 @@ held=${rows[1]##*|} pause=${rows[2]##*|} held_b=${rows[3]##*|}
 
 # A held key repeats; the record gets one press and one release.
 add_macro Macro3
-hold_a() { e2e_key_down 38; sleep 1.5; e2e_key_up 38; sleep 0.1; }
-record hold_a
+# Held for 1.5 s: long enough for auto-repeat.
+hold_a() { e2e_key_down 38; sleep 1.5; e2e_key_up 38; }
+record 2 hold_a
 e2e_wait_until 10 rows_are 2 || e2e_fail "holding A did not record two rows: $(cat "$out")"
 mapfile -t rows <"$out"
 [[ ${rows[1]} == "A|↓|"* && ${rows[2]} == "A|  ↑|0" ]] || e2e_fail "the rows of Macro3: ${rows[*]}"

@@ -44,9 +44,9 @@ e2e_wait_until 20 _menu_closed || e2e_fail "the profile menu did not close"
 program_winprobe tray doubleclick
 _shown() { [[ $(program_main_field visible) == 1 ]]; }
 e2e_wait_until 20 _shown || e2e_fail "a double click on the tray icon did not open the window"
-sleep 1  # longer than the double-click time: a pending single click would have shown its menu
-e2e_run winprobe.exe menu
-((rc == 1)) || e2e_fail "a double click also showed the profile menu"
+# Longer than the double-click time: a pending single click would have
+# shown its menu by then.
+! e2e_wait_until 2 _menu_open || e2e_fail "a double click also showed the profile menu"
 program_winprobe command 1124  # Close: hidden again
 _hidden() { [[ $(program_main_field visible) == 0 ]]; }
 e2e_wait_until 20 _hidden || e2e_fail "Close did not hide the window"
@@ -60,12 +60,11 @@ e2e_wait_until 20 _shown || e2e_fail "the second start did not bring the window 
 kill -0 "$first" || e2e_fail "the first instance ended"
 
 # Enter and Esc in the window press neither OK (Apply and hide) nor Cancel
-# (hide). Nothing comes back to wait for: a short settle, then look.
+# (hide). Nothing comes back to wait for: the window is watched for a while.
 main_wid=$(e2e_window_of "$first" '^Gaming keyboard setting$')
 e2e_focus "$main_wid"
 e2e_key 36 Escape  # Return; Escape by name, as xdotool takes a lone 9 for the digit
-sleep 1
-[[ $(program_main_field visible) == 1 ]] || e2e_fail "Enter or Esc hid the window"
+! e2e_wait_until 2 _hidden || e2e_fail "Enter or Esc hid the window"
 
 # Ctrl+Backspace toggles, once per press, from whichever window has the keys.
 log=$E2E_WORK/keylog.log
@@ -79,7 +78,10 @@ $(listener_saw)"
 xdotool keydown 37 keydown 22
 e2e_wait_until 20 _shown || e2e_fail "Ctrl+Backspace did not show the window; the listener saw:
 $(listener_saw)"
-sleep 0.5  # held: auto-repeats, if the X server makes them
+# Held for half a second, and watched all along: its auto-repeats, if the X
+# server makes them, must not hide the window again.
+! e2e_wait_until 0.5 _hidden || e2e_fail "holding Ctrl+Backspace toggled more than once; the listener saw:
+$(listener_saw)"
 xdotool keyup 22 keyup 37
 [[ $(program_main_field visible) == 1 ]] || e2e_fail "holding Ctrl+Backspace toggled more than once; the listener saw:
 $(listener_saw)"

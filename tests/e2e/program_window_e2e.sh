@@ -28,6 +28,37 @@ profile=$PROGRAM_PROFILES/\$Profile1
 cp "$profile" "$E2E_WORK/before.zpf"
 program_shown
 
+# Pictures as the screen shows them: of the main window, and of its button ID.
+window_picture() {
+  local id
+  id=$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')
+  import -display "$DISPLAY" -window "$id" "png:$1" 2>>"$E2E_WORK/import.err"
+}
+button_picture() {
+  local x y w h
+  read -r x y w h < <(program_item_field "$1" screen | tr ',' ' ')
+  import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage "png:$2" 2>>"$E2E_WORK/import.err"
+}
+pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# FILE, taken by the command given (its last argument the file) until two
+# pictures in a row are the same: what the buttons' own timers change (a
+# hover look coming or going) has settled.
+settled_picture() {
+  local file=$1
+  shift
+  "$@" "$file.last" || e2e_fail "no picture $(basename "$file")"
+  _picture_again() {
+    "$@" "$file" || e2e_fail "no picture $(basename "$file")"
+    [[ $(pixels_differing "$file.last" "$file") == 0 ]] && return 0
+    mv "$file" "$file.last"
+    return 1
+  }
+  e2e_wait_until 20 _picture_again "$@" || e2e_fail "the picture $(basename "$file") did not settle"
+  rm -f "$file.last"
+}
+# Off the window, in the screen's far corner: no button hovered.
+pointer_away() { e2e_xdotool mousemove 1279 1023 || e2e_fail "could not move the pointer away"; }
+
 # Assigned keys are checked; Apply starts disabled.
 [[ $(program_item_field 1058 checked) == 1 ]] || e2e_fail "A (assigned) is not checked: $(cat "$out")"
 [[ $(program_item_field 1075 checked) == 0 ]] || e2e_fail "B (not assigned) is checked: $(cat "$out")"
@@ -38,10 +69,18 @@ hid_send light-key
 hid_expect_status 'light: 05 03' "bank B"
 _caption_b1() { [[ $(program_item_field 1000 text | tr -d '\r') == B1 ]]; }
 e2e_wait_until 20 _caption_b1 || e2e_fail "G1 never showed B1"
+# The hover look comes from the button's own hover timer: the picture is
+# taken once the button shows another face than with the pointer away.
+pointer_away
+settled_picture "$E2E_WORK/button-away.png" button_picture 1073
 wid=$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')
 read -r x y w h < <(program_item_field 1073 rect | tr ',' ' ')
 e2e_pointer_to "$wid" $((x + w / 2)) $((y + h / 2))
-sleep 0.5  # the hover look comes from the button's own hover timer
+_hover_look() {
+  button_picture 1073 "$E2E_WORK/button-hovered.png" &&
+    [[ $(pixels_differing "$E2E_WORK/button-away.png" "$E2E_WORK/button-hovered.png") != 0 ]]
+}
+e2e_wait_until 20 _hover_look || e2e_fail "the hovered button kept the face it has with the pointer away"
 e2e_screenshot main-window-bank-b >/dev/null
 
 # The default restore, in bank B, answered Yes.
@@ -116,14 +155,12 @@ cmp "$E2E_WORK/export1.zpf" "$E2E_WORK/export2.zpf" || e2e_fail "export, import,
 # Sent to the tray, the window gives its pictures back; opened again, it
 # draws them again and looks as it did.
 private_kib() { awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' "/proc/$PROGRAM_PID/smaps_rollup"; }
+# The window with no button hovered, once a hover look has left on the
+# button's own timer and the window is drawn whole.
 window_shot() {
-  local id
-  id=$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')
-  # Off the window, in the screen's far corner: no button hovered. A hover
-  # look leaves on the button's own timer.
-  e2e_xdotool mousemove 1279 1023 || e2e_fail "could not move the pointer away"
-  sleep 0.5
-  import -display "$DISPLAY" -window "$id" "$E2E_ARTEFACTS/$1.png" 2>>"$E2E_WORK/import.err" || e2e_fail "no screenshot $1"
+  mkdir -p "$E2E_ARTEFACTS"
+  pointer_away
+  settled_picture "$E2E_ARTEFACTS/$1.png" window_picture
 }
 window_shot main-window-before-tray
 shown_kib=$(private_kib)
