@@ -38,7 +38,8 @@ PROGRAM_OUT=
 _program_watcher_pids() {
   local pid
   for pid in $(pgrep -if 'Velmarch\.exe'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINE_ROOT/prefix" || continue
+    # One that has just ended has no environment left to read.
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINE_ROOT/prefix" || continue
     echo "$pid"
   done
 }
