@@ -16,6 +16,11 @@
 #   ZENTARIC_E2E_ARTEFACTS  where screenshots go (default: $ZENTARIC_BIN/../artefacts/e2e)
 #   DISPLAY             used when set; otherwise a private Xvfb is started
 #
+# Set for the script: E2E_WORK (the work folder), E2E_NAME, E2E_INJECTED_TAG
+# (the dwExtraInfo of what our input libraries inject, as keylog prints it),
+# E2E_DRIVE_C and E2E_REG_EXE (the prefix's drive C and its reg.exe) and
+# E2E_ARTEFACTS.
+#
 # How helpers hand back what they found, here and in every *_helpers.sh:
 #   - A helper that runs a program leaves its exit code in $rc and the file
 #     that holds its output in $out, and itself returns 0: look at $rc.
