@@ -37,12 +37,12 @@ source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 source "$ZENTARIC_ROOT/tests/e2e/installer_helpers.sh"
 
 dir_win='C:\Program Files\Zentaric 测试'
-dir=$(unix_path "$dir_win")
-setup_win=$(e2e_winpath "$SETUP")
-clear_up_at_exit
-no_installation "$dir_win"
+dir=$(installer_unix_path "$dir_win")
+setup_win=$(e2e_winpath "$INSTALLER_SETUP")
+installer_clear_up_at_exit
+installer_no_installation "$dir_win"
 # drvsetup asks the simulated keyboard's service, as on a user's machine.
-kbsim_serve
+hid_kbsim_serve
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -50,28 +50,28 @@ _folder_gone() { [[ ! -e $dir ]]; }
 installs=() uninstalls=()
 for ((i = 1; i <= RUNS; i++)); do
   t0=$(now_us)
-  probe run "\"$setup_win\" /S /NOSTART /D=$dir_win"
+  installer_probe run "\"$setup_win\" /S /NOSTART /D=$dir_win"
   [[ $rc == 0 && $(cat "$out") == exit=0 ]] || e2e_fail "install $i: $(cat "$out")"
   installs+=($((($(now_us) - t0) / 1000)))
-  quiet=$(probe_line reg "$UNINSTALL_KEY" QuietUninstallString)
+  quiet=$(installer_probe_line reg "$INSTALLER_UNINSTALL_KEY" QuietUninstallString)
   t0=$(now_us)
-  probe run "$quiet"
+  installer_probe run "$quiet"
   [[ $rc == 0 && $(cat "$out") == exit=0 ]] || e2e_fail "uninstall $i: $(cat "$out")"
   e2e_wait_until 120 _folder_gone || e2e_fail "uninstall $i left the folder"
   uninstalls+=($((($(now_us) - t0) / 1000)))
-  _e2e_log "run $i: install ${installs[-1]} ms, uninstall ${uninstalls[-1]} ms"
+  e2e_log "run $i: install ${installs[-1]} ms, uninstall ${uninstalls[-1]} ms"
 done
 
-setup_bytes=$(stat -c %s "$SETUP")
-zip=$PACKAGE_DIR/Zentaric-$VERSION-win64.zip
-folder_bytes=$(du -s -B1 --apparent-size "$PROGRAM_FOLDER" | cut -f1)
+setup_bytes=$(stat -c %s "$INSTALLER_SETUP")
+zip=$INSTALLER_PACKAGE_DIR/Zentaric-$INSTALLER_VERSION-win64.zip
+folder_bytes=$(du -s -B1 --apparent-size "$INSTALLER_PROGRAM_FOLDER" | cut -f1)
 mib() { awk -v b="$1" 'BEGIN {printf "%.2f MiB (%d bytes)", b / 1048576, b}'; }
 {
   echo "| measure | value |"
   echo "|---|---|"
-  echo "| $(basename "$SETUP") | $(mib "$setup_bytes") |"
+  echo "| $(basename "$INSTALLER_SETUP") | $(mib "$setup_bytes") |"
   echo "| $(basename "$zip") | $(mib "$(stat -c %s "$zip")") |"
-  echo "| program folder, unpacked | $(mib "$folder_bytes") in $(find "$PROGRAM_FOLDER" -type f | wc -l) files |"
+  echo "| program folder, unpacked | $(mib "$folder_bytes") in $(find "$INSTALLER_PROGRAM_FOLDER" -type f | wc -l) files |"
   echo "| silent install, median of $RUNS | $(printf '%s\n' "${installs[@]}" | median) ms (runs: ${installs[*]}) |"
   echo "| silent uninstall, median of $RUNS | $(printf '%s\n' "${uninstalls[@]}" | median) ms (runs: ${uninstalls[*]}) |"
   echo

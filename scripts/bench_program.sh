@@ -54,7 +54,7 @@ source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 # G2 plays macro 2: B down and up, 100 actions, each 15 ms after the last.
 program_reset
 timeline_actions=$(python3 -c 'import json; print(json.dumps([{"delay": 15, "code": 48, "transition": i % 2} for i in range(100)]))')
-profile_from_json '{
+program_profile_from_json '{
   "assignments": [
     {"index": 256, "type": 4, "aux": 1, "value": 1},
     {"index": 257, "type": 4, "aux": 1, "value": 2},
@@ -68,7 +68,7 @@ profile_from_json '{
     {"id": 2, "name": "timeline", "play_mode": 0, "actions": '"$timeline_actions"'}
   ]
 }'
-kbsim_serve
+hid_kbsim_serve
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 maximum() { sort -g | tail -n 1; }
@@ -76,14 +76,14 @@ maximum() { sort -g | tail -n 1; }
 # ---- 1. Start to tray-ready ------------------------------------------------
 # startprobe's lines "run <i> first_ms=<t> window_ms=<t> ready_ms=<t>"; a failed run is a
 # line of its own, reported, never dropped.
-# rc and out: set by run (hid_helpers.sh).
+# rc and out: set by e2e_run (tests/e2e/lib.sh).
 # shellcheck disable=SC2154
 startups() {
   local name=$1; shift
-  run -t $((RUNS * 120)) startprobe.exe --runs "$RUNS" "$@"
+  e2e_run -t $((RUNS * 120)) startprobe.exe --runs "$RUNS" "$@"
   cp "$out" "$BENCH/startup_$name.txt"
   grep -v -E '^run [0-9]+ first_ms=' "$out" | sed "s/^/  $name: /" >&2 || true
-  ((rc == 0)) || _e2e_log "warning: startprobe for $name exited with $rc"
+  ((rc == 0)) || e2e_log "warning: startprobe for $name exited with $rc"
 }
 field_values() { sed -nE "s/.* $2=([0-9.]+).*/\1/p" "$1"; }
 startup_cell() {
@@ -169,7 +169,7 @@ print(threads, sum(areas[a] for a in held))
 PY
 }
 e2e_start mintray.exe
-mintray_pid=$E2E_LAST_PID
+mintray_pid=$pid
 sleep "$SETTLE_SECS"
 t0=$EPOCHREALTIME
 read -r z_ticks0 z_sw0 _ < <(proc_sample "$zentaric_pid")
@@ -183,7 +183,7 @@ thread_switches "$zentaric_pid" >"$E2E_WORK/idle_threads1.txt"
 # Per thread of the program: switches over the window, busiest first.
 join -a 2 -e 0 -o 2.1,1.2,2.2,2.3 <(sort "$E2E_WORK/idle_threads0.txt") <(sort "$E2E_WORK/idle_threads1.txt") |
   awk '{print $1, $3 - $2, $4}' | sort -k2,2nr >"$BENCH/idle_threads_zentaric.txt"
-_e2e_log "busiest threads of Zentaric.exe while idle (tid switches name): $(head -n 3 "$BENCH/idle_threads_zentaric.txt" | paste -sd ',' -)"
+e2e_log "busiest threads of Zentaric.exe while idle (tid switches name): $(head -n 3 "$BENCH/idle_threads_zentaric.txt" | paste -sd ',' -)"
 hz=$(getconf CLK_TCK)
 idle_cells() {  # ticks0 ticks1 switches0 switches1 -> "cpu% wakeups/s"
   awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
@@ -233,27 +233,27 @@ cp "$E2E_WORK/key_latency.json" "$BENCH/"
 
 # ---- 4. Memory after every window was opened and closed --------------------
 say "memory: the key editor (single key and G-key), the profile dialog and About opened and closed"
-_editor_open() { run winprobe.exe editor && ((rc == 0)) && grep -q 'visible=1' "$out"; }
-_editor_gone() { run winprobe.exe editor; ((rc == 1)); }
-_profiles_open() { run winprobe.exe list 1007 && ((rc == 0)); }
+_editor_open() { e2e_run winprobe.exe editor && ((rc == 0)) && grep -q 'visible=1' "$out"; }
+_editor_gone() { e2e_run winprobe.exe editor; ((rc == 1)); }
+_profiles_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
 _profiles_gone() { ! _profiles_open; }
-_about_open() { run winprobe.exe windows && grep -q 'title=About' "$out"; }
+_about_open() { e2e_run winprobe.exe windows && grep -q 'title=About' "$out"; }
 _about_gone() { ! _about_open; }
 for button in 1044 1143; do  # Q's button, and G9's (the macro panel)
-  win command "$button"
+  program_winprobe command "$button"
   e2e_wait_until 30 _editor_open || e2e_fail "no key editor for button $button"
-  win editor-click 2
+  program_winprobe editor-click 2
   e2e_wait_until 30 _editor_gone || e2e_fail "the key editor did not close"
 done
-win command 1005
+program_winprobe command 1005
 e2e_wait_until 30 _profiles_open || e2e_fail "no profile dialog"
-win dlg-command 2
+program_winprobe dlg-command 2
 e2e_wait_until 30 _profiles_gone || e2e_fail "the profile dialog did not close"
-win command 32773
+program_winprobe command 32773
 e2e_wait_until 30 _about_open || e2e_fail "no About window"
-win dlg-command 1
+program_winprobe dlg-command 1
 e2e_wait_until 30 _about_gone || e2e_fail "the About window did not close"
-win command 2  # the main window, shown by the editor's button, hidden again
+program_winprobe command 2  # the main window, shown by the editor's button, hidden again
 sleep 2
 read -r _ _ z_private_after < <(proc_sample "$zentaric_pid")
 printf '%s\t%s\t%s\t%s\n' "private memory after every window was opened and closed" \
@@ -270,8 +270,8 @@ say "G1 answered by hidprobe instead of the program: $PRESSES presses"
 _no_watcher() { [[ -z $(_program_watcher_pids) ]]; }
 e2e_wait_until 30 _no_watcher || e2e_fail "the watcher did not end"
 e2e_start hidprobe.exe echo 3600
-echo_pid=$E2E_LAST_PID
-_echoing() { grep -q '^echoing' "$E2E_LAST_OUT"; }
+echo_pid=$pid
+_echoing() { grep -q '^echoing' "$out"; }
 e2e_wait_until 30 _echoing || e2e_fail "hidprobe did not start echoing"
 python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" gecho --wine-run "$ZENTARIC_WINE_RUN" \
   --wine-root "$WINE_ROOT" --bin "$ZENTARIC_BIN" --work "$E2E_WORK" --results "$RESULTS" \

@@ -36,10 +36,10 @@ source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 
 readonly MODE_OFF='tag=53544154 payload=0A01000000000000 applied$'
 program_reset
-kbsim_serve
-serve_out=$KBSIM_SERVE_OUT
-watchers() { run procprobe.exe count Velmarch.exe; grep -qx "count=$1" "$out"; }
-switched() { kbsim status && grep -qx 'mode: software-controlled' "$out"; }
+hid_kbsim_serve
+serve_out=$HID_KBSIM_OUT
+watchers() { e2e_run procprobe.exe count Velmarch.exe; grep -qx "count=$1" "$out"; }
+switched() { hid_kbsim status && grep -qx 'mode: software-controlled' "$out"; }
 offs() { grep -c "^request .* $MODE_OFF" "$serve_out" || true; }
 
 samples=()
@@ -48,13 +48,13 @@ for ((i = 1; i <= RUNS; i++)); do
   e2e_wait_until 60 switched || e2e_fail "run $i: the keyboard was not switched"
   e2e_wait_until 30 watchers 1 || e2e_fail "run $i: no watcher"
   before=$(offs)
-  t0=$(_e2e_now_us)
+  t0=$(e2e_now_us)
   kill -KILL "$PROGRAM_PID"
   while (($(offs) == before)); do
-    (($(_e2e_now_us) - t0 < 30000000)) || e2e_fail "run $i: no stand-alone request within 30 s"
+    (($(e2e_now_us) - t0 < 30000000)) || e2e_fail "run $i: no stand-alone request within 30 s"
     sleep 0.002
   done
-  t1=$(_e2e_now_us)
+  t1=$(e2e_now_us)
   samples+=($(((t1 - t0) / 1000)))
   echo "run $i: ${samples[-1]} ms"
   e2e_wait_until 30 watchers 0 || e2e_fail "run $i: the watcher did not end"

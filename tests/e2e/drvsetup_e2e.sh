@@ -35,11 +35,9 @@ printf '@echo off\r\necho decoy>"%s"\r\n' "$(e2e_winpath "$decoy_marker")" >"$el
 
 # drvsetup run from the other folder, to its end: exit code 0 or the test fails.
 drvsetup_from_elsewhere() {
-  local status=0
-  (cd "$elsewhere" && e2e_run "$1") || status=$?
-  ((status == 0)) || e2e_fail "drvsetup exited with $status ($2)"
+  e2e_run -C "$elsewhere" "$1"
+  ((rc == 0)) || e2e_fail "drvsetup exited with $rc ($2)"
 }
-vdev_is() { kbsim status && grep -qx "vdev: $1" "$out"; }
 # The script, once started, runs on after drvsetup has ended: a marker that
 # has not come after this long is taken as never coming (a started one
 # comes within about a second here).
@@ -49,15 +47,15 @@ no_marker_for_a_while() {
   [[ ! -e $decoy_marker ]] || e2e_fail "$1: the script in the current folder ran"
 }
 
-kbsim_serve
+hid_kbsim_serve
 
 # Present: nothing started.
-send vdev present
+hid_send vdev present
 drvsetup_from_elsewhere "$app/drvsetup.exe" "device present"
 no_marker_for_a_while "device present"
 
 # Absent: its own folder's script runs, not the one in the current folder.
-send vdev absent
+hid_send vdev absent
 drvsetup_from_elsewhere "$app/drvsetup.exe" "device absent"
 e2e_wait_until 30 test -s "$marker" || e2e_fail "device absent: the script did not run"
 marker_folder() { tr -d '\r\n"' <"$marker"; }
@@ -77,12 +75,12 @@ no_marker_for_a_while "a folder with % in its name"
 
 # A second copy while the first holds the mutex: gone at once, service never asked.
 e2e_start procprobe.exe hold-mutex QuenloMutex20131224 120
-holder=$E2E_LAST_PID
-e2e_wait_line 30 "$E2E_LAST_OUT" '^held$' || e2e_fail "procprobe could not hold drvsetup's mutex"
+holder=$pid
+e2e_wait_line 30 "$out" '^held$' || e2e_fail "procprobe could not hold drvsetup's mutex"
 drvsetup_from_elsewhere "$app/drvsetup.exe" "second copy"
 no_marker_for_a_while "second copy"
 e2e_stop "$holder"
 
 # The shipped script beside the real build: absent → kbsim's device installed.
 drvsetup_from_elsewhere "$ZENTARIC_BIN/drvsetup.exe" "the build's own folder"
-e2e_wait_until 30 vdev_is present || e2e_fail "QbxHid_Insta11.bat beside drvsetup did not install the device"
+e2e_wait_until 30 hid_vdev_is present || e2e_fail "QbxHid_Insta11.bat beside drvsetup did not install the device"

@@ -5,13 +5,12 @@
 # change, Cancel and OK close it and give the button its look back.
 # Screenshots of every view are kept for people to look at.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/editor_helpers.sh"
 
 program_reset
 # W (0x11) is V+ (multimedia 6), E (0x12) is Paste (function 6).
-profile_from_json '{
+program_profile_from_json '{
   "assignments": [
     {"index": 17, "type": 7, "aux": 0, "value": 6},
     {"index": 18, "type": 8, "aux": 0, "value": 6}
@@ -41,8 +40,8 @@ expect_view() {
 # with room for it on the 1280x1024 screen, right-below first.
 expect_next_to() {
   local bx by bw bh ex ey ew eh x y
-  read -r bx by bw bh < <(item_field "$1" screen | tr ',' ' ')
-  win editor
+  read -r bx by bw bh < <(program_item_field "$1" screen | tr ',' ' ')
+  program_winprobe editor
   read -r ex ey ew eh < <(sed -nE 's/.* rect=([^ ]*).*/\1/p' "$out" | tr ',' ' ')
   local right=$((bx + bw)) bottom=$((by + bh))
   if ((1280 - right >= ew && 1024 - bottom >= eh)); then x=$right y=$bottom
@@ -56,7 +55,7 @@ expect_next_to() {
 
 # W plays V+: the multimedia view with V+ chosen; the main window's button
 # took the highlighted look and the editor sits at its lower right.
-open_editor 1045
+editor_open 1045
 expect_view media
 [[ $(editor_field 1128 count) == 18 ]] || e2e_fail "the multimedia list: $(cat "$out")"
 [[ $(editor_field 1128 selection) == 6 ]] || e2e_fail "V+ is not chosen: $(cat "$out")"
@@ -66,11 +65,11 @@ expect_view media
 [[ $(editor_field 1015 rect) == 267,382,101,33 ]] || e2e_fail "Apply is not at its place: $(cat "$out")"
 expect_next_to 1045
 # Another multimedia key is a change to apply.
-win editor-select 1128 3
+program_winprobe editor-select 1128 3
 _apply_on() { [[ $(editor_field 1015 enabled) == 1 ]]; }
 e2e_wait_until 20 _apply_on || e2e_fail "choosing another multimedia key did not enable Apply"
-win editor-select 1128 6
-screenshot editor-media-view >/dev/null
+program_winprobe editor-select 1128 6
+e2e_screenshot editor-media-view >/dev/null
 
 # The single-key button leaves a multimedia key for a single key: nothing
 # captured yet; the function button shows the function list.
@@ -79,7 +78,7 @@ _single() { [[ $(editor_field 1127 visible) == 1 ]]; }
 e2e_wait_until 20 _single || e2e_fail "the single-key button did not show the key input"
 expect_view single
 [[ $(editor_field 1015 enabled) == 1 ]] || e2e_fail "Apply did not enable after a mode change"
-screenshot editor-single-key-view >/dev/null
+e2e_screenshot editor-single-key-view >/dev/null
 editor_click 1031
 _function() { [[ $(editor_field 1129 visible) == 1 ]]; }
 e2e_wait_until 20 _function || e2e_fail "the function button did not show the function list"
@@ -93,13 +92,13 @@ expect_view macro
 # Cancel closes it and leaves the profile untouched.
 editor_click 2
 editor_closed
-[[ $(item_field 1006 enabled) == 0 ]] || e2e_fail "Cancel enabled the main window's Apply"
+[[ $(program_item_field 1006 enabled) == 0 ]] || e2e_fail "Cancel enabled the main window's Apply"
 
 # E does Paste: the function view with Paste chosen.
-open_editor 1046
+editor_open 1046
 expect_view function
 [[ $(editor_field 1129 selected) == Paste ]] || e2e_fail "Paste is not chosen: $(cat "$out")"
-screenshot editor-function-view >/dev/null
+e2e_screenshot editor-function-view >/dev/null
 editor_click 2
 editor_closed
 

@@ -9,11 +9,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
 
 filter_probe_start
-KEYLOG=$E2E_WORK/keylog.log
-e2e_keylog_start "$KEYLOG" >/dev/null
+log=$E2E_WORK/keylog.log
+e2e_keylog_start "$log" >/dev/null
 
 # The hook has decided A's press once it has signalled the press event.
-_a_press_signalled() { events_since_mark | grep -qx '0 press'; }
+_a_press_signalled() { filter_events_since_mark | grep -qx '0 press'; }
 
 # X may auto-repeat A while the table changes; each repeat does what the
 # press did, so the same line repeated counts once.
@@ -32,29 +32,29 @@ for case in "${cases[@]}"; do
   events=$(echo "$events" | sed -E 's/^ +//; s/ +$//; s/;/\n/g')
   name="A assigned $record, then $change while A is down"
 
-  probe assign "0x1E=$record"
-  probe send
-  mark
+  filter_probe assign "0x1E=$record"
+  filter_probe send
+  filter_mark
   e2e_key_down 38
   e2e_wait_until 30 _a_press_signalled || e2e_fail "$name: the filter did not see A's press"
   if [[ $change == clear ]]; then
-    probe clear
+    filter_probe clear
   else
-    probe assign "$change"
-    probe send
+    filter_probe assign "$change"
+    filter_probe send
   fi
   e2e_key_up 38
-  press_with_sentinel
+  filter_press_with_sentinel
 
-  expect "keylog for $name" "$(keys_since_mark | uniq)" \
-    "$(printf '%s\n%s' "$keys" "$SENTINEL_KEYS" | sed '/^$/d')"
+  e2e_expect_text "keylog for $name" "$(filter_keys_since_mark | uniq)" \
+    "$(printf '%s\n%s' "$keys" "$FILTER_SENTINEL_KEYS" | sed '/^$/d')"
   # Without a table the sentinel signals nothing.
-  sentinel_events=$SENTINEL_EVENTS
+  sentinel_events=$FILTER_SENTINEL_EVENTS
   [[ $change == clear ]] && sentinel_events=
-  expect "events for $name" "$(events_since_mark | uniq)" \
+  e2e_expect_text "events for $name" "$(filter_events_since_mark | uniq)" \
     "$(printf '%s\n%s' "$events" "$sentinel_events" | sed '/^$/d' | sort)"
   # What Windows itself thinks is down: a Right Ctrl left behind would show
   # in the sentinel's modifiers.
-  tail -n +$((KEYLOG_MARK + 1)) "$KEYLOG" | grep -qE '^[0-9]+ WM_KEYDOWN vk=0x5a .* mods=0x00$' ||
+  filter_keylog_since_mark | grep -qE '^[0-9]+ WM_KEYDOWN vk=0x5a .* mods=0x00$' ||
     e2e_fail "$name: a modifier is still down when the sentinel comes"
 done

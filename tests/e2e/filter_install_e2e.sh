@@ -6,9 +6,9 @@
 # harmless. QbxHid_Insta11.bat "installs" the virtual-input device of the
 # simulated keyboard beside it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-CMD=$WINE_ROOT/prefix/drive_c/windows/system32/cmd.exe
+CMD=$E2E_DRIVE_C/windows/system32/cmd.exe
 [[ -f $CMD ]] || e2e_fail "no cmd.exe in the prefix"
 
 # A program folder as an installation lays it out: the program (the probe
@@ -25,21 +25,22 @@ for script in Driver_Setup.bat x64/Driver_Setup.bat; do
   app=$E2E_WORK/app-${script%%/*}
   make_program_folder "$app"
   # Before: the program finds no driver.
-  status=0
-  e2e_run "$app/filterprobe.exe" run --log "$(e2e_winpath "$app/before.log")" || status=$?
-  [[ $status -ne 0 ]] && grep -qE '^[0-9]+ open failed$' "$app/before.log" ||
+  e2e_run "$app/filterprobe.exe" run --log "$(e2e_winpath "$app/before.log")"
+  [[ $rc -ne 0 ]] && grep -qE '^[0-9]+ open failed$' "$app/before.log" ||
     e2e_fail "the program found a filter before $script ran"
 
   # Started from another folder, as the program starts it.
-  e2e_run "$CMD" /c "$(e2e_winpath "$app/$script")" || e2e_fail "$script failed"
+  e2e_run "$CMD" /c "$(e2e_winpath "$app/$script")"
+  ((rc == 0)) || e2e_fail "$script failed"
   cmp -s "$app/driver/KbFilter.dll" "$app/KbFilter.dll" || e2e_fail "$script did not install KbFilter.dll"
-  e2e_run "$CMD" /c "$(e2e_winpath "$app/$script")" || e2e_fail "$script failed when run again"
+  e2e_run "$CMD" /c "$(e2e_winpath "$app/$script")"
+  ((rc == 0)) || e2e_fail "$script failed when run again"
   cmp -s "$app/driver/KbFilter.dll" "$app/KbFilter.dll" || e2e_fail "$script run again spoilt KbFilter.dll"
 
   # After: the program opens the filter.
   e2e_start "$app/filterprobe.exe" run --no-table --log "$(e2e_winpath "$app/after.log")"
   e2e_wait_line 30 "$app/after.log" '^[0-9]+ ready$' || e2e_fail "the program found no filter after $script"
-  e2e_stop "$E2E_LAST_PID"
+  e2e_stop "$pid"
 done
 
 # Without the driver folder there is nothing to install: a failure, and no
@@ -47,30 +48,21 @@ done
 app=$E2E_WORK/app-empty
 mkdir -p "$app"
 cp "$ZENTARIC_BIN/Driver_Setup.bat" "$app/"
-status=0
-e2e_run "$CMD" /c "$(e2e_winpath "$app/Driver_Setup.bat")" || status=$?
-[[ $status -eq 1 ]] || e2e_fail "Driver_Setup.bat without a driver folder exited $status"
+e2e_run "$CMD" /c "$(e2e_winpath "$app/Driver_Setup.bat")"
+((rc == 1)) || e2e_fail "Driver_Setup.bat without a driver folder exited $rc"
 [[ ! -e $app/KbFilter.dll ]] || e2e_fail "Driver_Setup.bat made a KbFilter.dll from nothing"
 
 # The virtual-input device.
-# `kbsim status` prints "vdev: present|absent"; e2e_run leaves the output in
-# the work folder, as kbsim.<n>.out with the highest n.
-vdev_is() {
-  e2e_run kbsim.exe status || e2e_fail "kbsim status"
-  local out
-  out=$(printf '%s\n' "$E2E_WORK"/kbsim.*.out | sed -E 's/.*\.([0-9]+)\.out$/\1 &/' | sort -n | tail -n 1 | cut -d' ' -f2-)
-  grep -qx "vdev: $1" "$out"
-}
 app=$E2E_WORK/app-vdev
 mkdir -p "$app"
 cp "$ZENTARIC_BIN/QbxHid_Insta11.bat" "$app/"
 e2e_start kbsim.exe serve
-e2e_wait_until 30 e2e_run kbsim.exe status || e2e_fail "kbsim did not start serving"
-vdev_is absent || e2e_fail "the virtual-input device is there from the start"
-status=0
-e2e_run "$CMD" /c "$(e2e_winpath "$app/QbxHid_Insta11.bat")" || status=$?
-[[ $status -eq 1 ]] || e2e_fail "QbxHid_Insta11.bat without kbsim.exe beside it exited $status"
-vdev_is absent || e2e_fail "QbxHid_Insta11.bat without kbsim.exe changed something"
+e2e_wait_until 30 hid_serving || e2e_fail "kbsim did not start serving"
+hid_vdev_is absent || e2e_fail "the virtual-input device is there from the start"
+e2e_run "$CMD" /c "$(e2e_winpath "$app/QbxHid_Insta11.bat")"
+((rc == 1)) || e2e_fail "QbxHid_Insta11.bat without kbsim.exe beside it exited $rc"
+hid_vdev_is absent || e2e_fail "QbxHid_Insta11.bat without kbsim.exe changed something"
 cp "$ZENTARIC_BIN/kbsim.exe" "$app/"
-e2e_run "$CMD" /c "$(e2e_winpath "$app/QbxHid_Insta11.bat")" || e2e_fail "QbxHid_Insta11.bat failed"
-vdev_is present || e2e_fail "QbxHid_Insta11.bat did not make the virtual-input device present"
+e2e_run "$CMD" /c "$(e2e_winpath "$app/QbxHid_Insta11.bat")"
+((rc == 0)) || e2e_fail "QbxHid_Insta11.bat failed"
+hid_vdev_is present || e2e_fail "QbxHid_Insta11.bat did not make the virtual-input device present"

@@ -8,8 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
 
 filter_probe_start
-KEYLOG=$E2E_WORK/keylog.log
-e2e_keylog_start "$KEYLOG" >/dev/null
+log=$E2E_WORK/keylog.log
+e2e_keylog_start "$log" >/dev/null
 
 A_EVENTS=$'0 press\n115 release'
 # record for A (key code 0x1E) | what keylog gets for one press of A
@@ -28,22 +28,22 @@ cases=(
 for case in "${cases[@]}"; do
   record=$(echo "${case%%|*}" | tr -d ' ')
   keys=$(echo "${case#*|}" | sed -E 's/^ +//; s/;/\n/g')
-  probe assign "0x1E=$record"
-  probe send
-  mark
-  press_with_sentinel 38
-  expect "keylog for A assigned $record" "$(keys_since_mark)" "$(printf '%s\n%s' "$keys" "$SENTINEL_KEYS" | sed '/^$/d')"
-  expect "events for A assigned $record" "$(events_since_mark)" "$(printf '%s\n%s' "$A_EVENTS" "$SENTINEL_EVENTS" | sort)"
+  filter_probe assign "0x1E=$record"
+  filter_probe send
+  filter_mark
+  filter_press_with_sentinel 38
+  e2e_expect_text "keylog for A assigned $record" "$(filter_keys_since_mark)" "$(printf '%s\n%s' "$keys" "$FILTER_SENTINEL_KEYS" | sed '/^$/d')"
+  e2e_expect_text "events for A assigned $record" "$(filter_events_since_mark)" "$(printf '%s\n%s' "$A_EVENTS" "$FILTER_SENTINEL_EVENTS" | sort)"
 done
 
 # A and B swapped: each replacement is injected, and injected keys pass the
 # filter, so neither turns back into itself.
-probe assign 0x1E=2:0x30
-probe assign 0x30=2:0x1E
-probe send
-mark
-press_with_sentinel 38 56
-expect "keylog for A and B swapped" "$(keys_since_mark)" \
-  "$(printf 'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0\ndown 0x41 0x1e ext=0\nup 0x41 0x1e ext=0\n%s' "$SENTINEL_KEYS")"
-expect "events for A and B swapped" "$(events_since_mark)" \
-  "$(printf '0 press\n115 release\n1 press\n116 release\n%s' "$SENTINEL_EVENTS" | sort)"
+filter_probe assign 0x1E=2:0x30
+filter_probe assign 0x30=2:0x1E
+filter_probe send
+filter_mark
+filter_press_with_sentinel 38 56
+e2e_expect_text "keylog for A and B swapped" "$(filter_keys_since_mark)" \
+  "$(printf 'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0\ndown 0x41 0x1e ext=0\nup 0x41 0x1e ext=0\n%s' "$FILTER_SENTINEL_KEYS")"
+e2e_expect_text "events for A and B swapped" "$(filter_events_since_mark)" \
+  "$(printf '0 press\n115 release\n1 press\n116 release\n%s' "$FILTER_SENTINEL_EVENTS" | sort)"

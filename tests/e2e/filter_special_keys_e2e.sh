@@ -8,8 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
 
 filter_probe_start
-KEYLOG=$E2E_WORK/keylog.log
-e2e_keylog_start "$KEYLOG" >/dev/null
+log=$E2E_WORK/keylog.log
+e2e_keylog_start "$log" >/dev/null
 
 # records | X keycodes pressed | what keylog gets (;-separated) | events signalled (;-separated)
 cases=(
@@ -29,17 +29,17 @@ for case in "${cases[@]}"; do
   read -ra keycodes <<<"$keycodes"
   keys=$(echo "$keys" | sed -E 's/^ +//; s/ +$//; s/;/\n/g')
   events=$(echo "$events" | sed -E 's/^ +//; s/ +$//; s/;/\n/g')
-  probe assign "$records"
-  probe send
-  mark
-  press_with_sentinel "${keycodes[@]}"
-  expect "keylog with $records, keys ${keycodes[*]}" "$(keys_since_mark)" \
-    "$(printf '%s\n%s' "$keys" "$SENTINEL_KEYS" | sed '/^$/d')"
-  expect "events with $records, keys ${keycodes[*]}" "$(events_since_mark)" \
-    "$(printf '%s\n%s' "$events" "$SENTINEL_EVENTS" | sort)"
-  probe assign "${records%%=*}=0"
+  filter_probe assign "$records"
+  filter_probe send
+  filter_mark
+  filter_press_with_sentinel "${keycodes[@]}"
+  e2e_expect_text "keylog with $records, keys ${keycodes[*]}" "$(filter_keys_since_mark)" \
+    "$(printf '%s\n%s' "$keys" "$FILTER_SENTINEL_KEYS" | sed '/^$/d')"
+  e2e_expect_text "events with $records, keys ${keycodes[*]}" "$(filter_events_since_mark)" \
+    "$(printf '%s\n%s' "$events" "$FILTER_SENTINEL_EVENTS" | sort)"
+  filter_probe assign "${records%%=*}=0"
 done
 
 # Num Lock once more, so the lock ends as it began.
-mark
-press_with_sentinel 77
+filter_mark
+filter_press_with_sentinel 77

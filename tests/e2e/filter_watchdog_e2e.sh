@@ -7,36 +7,36 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/filter_helpers.sh"
 
 filter_probe_start --assign 0x1E=2:0x30  # A is replaced by B
-KEYLOG=$E2E_WORK/keylog.log
-e2e_keylog_start "$KEYLOG" >/dev/null
+log=$E2E_WORK/keylog.log
+e2e_keylog_start "$log" >/dev/null
 
 B_KEYS=$'down 0x42 0x30 ext=0\nup 0x42 0x30 ext=0'
 A_KEYS=$'down 0x41 0x1e ext=0\nup 0x41 0x1e ext=0'
 
-mark
-press_with_sentinel 38
-expect "keylog for A with the hook in place" "$(keys_since_mark)" "$(printf '%s\n%s' "$B_KEYS" "$SENTINEL_KEYS")"
+filter_mark
+filter_press_with_sentinel 38
+e2e_expect_text "keylog for A with the hook in place" "$(filter_keys_since_mark)" "$(printf '%s\n%s' "$B_KEYS" "$FILTER_SENTINEL_KEYS")"
 
-probe drop-hook
+filter_probe drop-hook
 dropped_at=$EPOCHREALTIME
-mark
-press_with_sentinel 38
-expect "keylog for A right after the hook was dropped" "$(keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")"
-expect "events right after the hook was dropped" "$(events_since_mark)" ""
+filter_mark
+filter_press_with_sentinel 38
+e2e_expect_text "keylog for A right after the hook was dropped" "$(filter_keys_since_mark)" "$(printf '%s\n%s' "$A_KEYS" "$FILTER_SENTINEL_KEYS")"
+e2e_expect_text "events right after the hook was dropped" "$(filter_events_since_mark)" ""
 
 # Type on until A is B again: each key that misses the hook is one more sign
 # for the watchdog, which looks once a second.
 for ((presses = 1; ; presses++)); do
-  mark
-  press_with_sentinel 38
-  keys=$(keys_since_mark)
-  [[ $keys == "$(printf '%s\n%s' "$B_KEYS" "$SENTINEL_KEYS")" ]] && break
-  [[ $keys == "$(printf '%s\n%s' "$A_KEYS" "$SENTINEL_KEYS")" ]] || expect "keylog while the hook is away" "$keys" "A or B"
+  filter_mark
+  filter_press_with_sentinel 38
+  keys=$(filter_keys_since_mark)
+  [[ $keys == "$(printf '%s\n%s' "$B_KEYS" "$FILTER_SENTINEL_KEYS")" ]] && break
+  [[ $keys == "$(printf '%s\n%s' "$A_KEYS" "$FILTER_SENTINEL_KEYS")" ]] || e2e_expect_text "keylog while the hook is away" "$keys" "A or B"
   (( presses < 40 )) || e2e_fail "the hook did not come back after $presses presses"
 done
 echo "$E2E_NAME: hook back $(awk -v a="$dropped_at" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s after it was dropped, $presses presses later" >&2
 
 # And it signals again.
-mark
-press_with_sentinel 38
-expect "events with the hook back" "$(events_since_mark)" "$(printf '0 press\n115 release\n%s' "$SENTINEL_EVENTS" | sort)"
+filter_mark
+filter_press_with_sentinel 38
+e2e_expect_text "events with the hook back" "$(filter_events_since_mark)" "$(printf '0 press\n115 release\n%s' "$FILTER_SENTINEL_EVENTS" | sort)"

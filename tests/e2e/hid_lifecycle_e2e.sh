@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
 check_lifecycle() {
   local when=$1 round before
-  run hidprobe.exe lifecycle
+  e2e_run hidprobe.exe lifecycle
   ((rc == 0)) || e2e_fail "$when: hidprobe lifecycle exited with $rc"
   for round in 1 2; do
     before=$(sed -n "s/^round=$round before-init threads=\([0-9]*\)$/\1/p" "$out")
@@ -23,15 +23,15 @@ check_lifecycle() {
   grep -qx 'unload-without-end loaded=1' "$out" || e2e_fail "$when: the library was unloaded under its running threads"
 }
 
-kbsim status
+hid_kbsim status
 ((rc == 1)) || e2e_fail "a kbsim already serves in this Wine prefix"
 check_lifecycle "without kbsim"
 
 e2e_start kbsim.exe serve
-e2e_wait_until 30 serving || e2e_fail "kbsim did not start serving"
+e2e_wait_until 30 hid_serving || e2e_fail "kbsim did not start serving"
 check_lifecycle "with kbsim"
 # The process has ended, and with it the connection left open without End.
-e2e_wait_until 20 services 0 || e2e_fail "kbsim still counts a HID service"
+e2e_wait_until 20 hid_services 0 || e2e_fail "kbsim still counts a HID service"
 
-kbsim quit
+hid_kbsim quit
 ((rc == 0)) || e2e_fail "kbsim quit exited with $rc"

@@ -6,40 +6,34 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 
-expect_status() {
-  kbsim status
-  grep -qx "$1" "$out" || e2e_fail "after $2, kbsim status says: $(tr '\n' ';' <"$out")"
-}
-probe() {
-  run hidprobe.exe "$@"
-  ((rc == 0)) || e2e_fail "hidprobe $* exited with $rc"
-}
+# kbsim's status as it is right after each request, not waited for.
+status_now() { hid_status_shows "$1" || e2e_fail "after $2, kbsim status says: $(tr '\n' ';' <"$out")"; }
 
-kbsim_serve
-expect_status 'mode: stand-alone' "start-up"
-expect_status 'light: 05 02' "start-up"
+hid_kbsim_serve
+status_now 'mode: stand-alone' "start-up"
+status_now 'light: 05 02' "start-up"
 
-probe mode 1
+hid_probe mode 1
 grep -qE '^completion result=1 tag=STAT data=0A01 thread=[0-9]+$' "$out" || e2e_fail "no completion of the mode request"
-expect_status 'mode: software-controlled' "mode 1"
+status_now 'mode: software-controlled' "mode 1"
 
 # The watcher's way: no callback, no request id, End right after the request.
-probe standalone
+hid_probe standalone
 grep -qx 'result=1' "$out" || e2e_fail "the watcher's request failed: $(cat "$out")"
-expect_status 'mode: stand-alone' "the watcher's request"
+status_now 'mode: stand-alone' "the watcher's request"
 
-probe mode 1
-expect_status 'mode: software-controlled' "mode 1 again"
-probe mode 0
-expect_status 'mode: stand-alone' "mode 0"
+hid_probe mode 1
+status_now 'mode: software-controlled' "mode 1 again"
+hid_probe mode 0
+status_now 'mode: stand-alone' "mode 0"
 
-probe light 05 03
+hid_probe light 05 03
 grep -qE '^completion result=1 tag=LED data=0503 thread=[0-9]+$' "$out" || e2e_fail "no completion of the light request"
-expect_status 'light: 05 03' "light 05 03"
-probe light 05 02
-expect_status 'light: 05 02' "light 05 02"
+status_now 'light: 05 03' "light 05 03"
+hid_probe light 05 02
+status_now 'light: 05 02' "light 05 02"
 
-kbsim log
+hid_kbsim log
 mode_unit=0F000000450C1111FFFF010000000000
 light_unit=0F000000450C11110800890000000000
 expected="SetFeature unit=$mode_unit tag=53544154 payload=0A01010000000000 applied
@@ -52,5 +46,5 @@ StatusWrite unit=$light_unit tag=004C4544 payload=0502 applied"
 # Times in ms since kbsim started, never going back.
 sort -n -c <(cut -d' ' -f1 "$out") || e2e_fail "the log's times go back"
 
-kbsim quit
+hid_kbsim quit
 ((rc == 0)) || e2e_fail "kbsim quit exited with $rc"

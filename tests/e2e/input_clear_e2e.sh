@@ -3,6 +3,7 @@
 # down, BackInKbClearStatus releases every held key and mouse button (the
 # most recent first, the right-hand Ctrl as itself), and End does the same.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/input_helpers.sh"
 
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
@@ -10,23 +11,22 @@ t=$E2E_INJECTED_TAG
 filter='^WM_(KEY|CHAR|[LRM]BUTTON)'
 down() { echo "WM_KEYDOWN vk=$1 scan=$2 ext=$3 up=0 repeat=1 extra=$t prev=0 mods=$4"; }
 up() { echo "WM_KEYUP vk=$1 scan=$2 ext=$3 up=1 repeat=1 extra=$t prev=1 mods=$4"; }
-probe() { e2e_run inputprobe.exe "$@" || e2e_fail "inputprobe $* failed"; }
 
 # Without a clear nothing lets go of A: the keys after it (B in the same
 # run, C in the next) come and go while A stays down.
-probe moveto:400,300 make:0x1e keypress:0x42
-probe keypress:0x43
+input_probe moveto:400,300 make:0x1e keypress:0x42
+input_probe keypress:0x43
 e2e_expect_events 20 "$log" "$filter" \
   "$(down 0x41 0x1e 0 0x00)" "WM_CHAR ch=0x0061" \
   "$(down 0x42 0x30 0 0x00)" "WM_CHAR ch=0x0062" "$(up 0x42 0x30 0 0x00)" \
   "$(down 0x43 0x2e 0 0x00)" "WM_CHAR ch=0x0063" "$(up 0x43 0x2e 0 0x00)"
-probe break:0x1e
+input_probe break:0x1e
 e2e_wait_line 20 "$log" "WM_KEYUP vk=0x41 " || e2e_fail "A was not released by its break"
 : >"$log"
 
 # A, Right Ctrl and the left button held; B pressed in between (Ctrl+B is
 # character 2); the clear releases Right Ctrl, A, then the button.
-probe make:0x1e make:0x11d button:0x1 keypress:0x42 clear
+input_probe make:0x1e make:0x11d button:0x1 keypress:0x42 clear
 at='x=[0-9]+ y=[0-9]+'
 e2e_expect_events 20 "$log" "$filter" \
   "$(down 0x41 0x1e 0 0x00)" "WM_CHAR ch=0x0061" \
@@ -39,7 +39,7 @@ e2e_expect_events 20 "$log" "$filter" \
 : >"$log"
 
 # End lets go as well.
-probe make:0x2e end
+input_probe make:0x2e end
 e2e_expect_events 20 "$log" "$filter" \
   "$(down 0x43 0x2e 0 0x00)" "WM_CHAR ch=0x0063" "$(up 0x43 0x2e 0 0x00)"
 echo "$E2E_NAME: passed"

@@ -3,6 +3,7 @@
 # tables name: virtual key, scan code, E0 flag, make and break, our tag — and
 # a key typed on the keyboard arrives untagged.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/input_helpers.sh"
 
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
@@ -35,7 +36,7 @@ for c in "${cases[@]}"; do
   expected+=("WM_KEYUP vk=$vk scan=$scan ext=$ext up=1 repeat=1 extra=$tag prev=1 mods=0x00")
 done
 
-e2e_run inputprobe.exe "${calls[@]}" || e2e_fail "inputprobe failed"
+input_probe "${calls[@]}"
 grep -q -- '-> 0$' "$E2E_WORK"/inputprobe.*.out && e2e_fail "a QbxHid call answered 0"
 e2e_expect_events 20 "$log" "$keys" "${expected[@]}"
 echo "$E2E_NAME: passed"

@@ -3,6 +3,7 @@
 # and relative moves, wheel notches, LeftClick(2) as a double click, and the
 # button record's flags as presses and releases — all with our tag.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/input_helpers.sh"
 
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
@@ -13,9 +14,8 @@ at='x=[0-9]+ y=[0-9]+'  # client coordinates: where keylog's frame puts them
 # pointer's screen position, so they show where the moves took it. The
 # relative move stays under the system's acceleration threshold (6 mickeys),
 # so it moves by exactly what was asked.
-e2e_run inputprobe.exe moveto:300,200 wheel:1 wheel:-2 mover:5,-4 wheel:1 \
-  leftclick:2 button:0x4 button:0x8 button:0x30 rightclick:1 middleclick:1 doubleclick ||
-  e2e_fail "inputprobe failed"
+input_probe moveto:300,200 wheel:1 wheel:-2 mover:5,-4 wheel:1 \
+  leftclick:2 button:0x4 button:0x8 button:0x30 rightclick:1 middleclick:1 doubleclick
 grep -q -- '-> 0$' "$E2E_WORK"/inputprobe.*.out && e2e_fail "a QbxHid call answered 0"
 
 e2e_expect_events 20 "$log" '^WM_(MOUSE|[LRM]BUTTON)' \

@@ -14,27 +14,27 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/installer_helpers.sh"
 
 dir_win='C:\Zentaric hung'
-dir=$(unix_path "$dir_win")
-setup_win=$(e2e_winpath "$SETUP")
-clear_up_at_exit
-no_installation "$dir_win"
+dir=$(installer_unix_path "$dir_win")
+setup_win=$(e2e_winpath "$INSTALLER_SETUP")
+installer_clear_up_at_exit
+installer_no_installation "$dir_win"
 program_reset
-kbsim_serve
-send vdev present
+hid_kbsim_serve
+hid_send vdev present
 
 # Runs LINE as the list of programs would, to its end (at most 120 s); sets
 # $status (its exit code) and $took (ms).
 run_line() {
   local started
-  started=$(_e2e_now_us)
-  run -t 120 installprobe.exe run "$1"
-  took=$((($(_e2e_now_us) - started) / 1000))
+  started=$(e2e_now_us)
+  e2e_run -t 120 installprobe.exe run "$1"
+  took=$((($(e2e_now_us) - started) / 1000))
   ((rc == 0)) || e2e_fail "$2: could not be run to its end in 120 s ($rc): $(cat "$out")"
   status=$(sed -n 's/^exit=//p' "$out")
 }
 fingerprint() { (cd "$dir" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 zentaric_count() {
-  run procprobe.exe count Zentaric.exe
+  e2e_run procprobe.exe count Zentaric.exe
   sed -n 's/^count=//p' "$out"
 }
 
@@ -45,13 +45,13 @@ fingerprint >"$E2E_WORK/installed.sha256"
 mkdir -p "$E2E_WORK/hung"
 cp "$ZENTARIC_BIN/procprobe.exe" "$E2E_WORK/hung/Zentaric.exe"
 e2e_start "$E2E_WORK/hung/Zentaric.exe" hang-as-main 280
-hung=$E2E_LAST_PID
-e2e_wait_line 30 "$E2E_LAST_OUT" '^hung$' || e2e_fail "the hung stand-in did not come up"
+hung=$pid
+e2e_wait_line 30 "$out" '^hung$' || e2e_fail "the hung stand-in did not come up"
 
 # 30 s of waiting for the program to go, and a margin for a busy machine.
 readonly BOUND_MS=60000
 run_line "\"$setup_win\" /S" "the upgrade"
-_e2e_log "the upgrade beside a hung Zentaric ended after $took ms with $status"
+e2e_log "the upgrade beside a hung Zentaric ended after $took ms with $status"
 ((status == 5)) || e2e_fail "the upgrade beside a hung Zentaric ended with $status, not 5"
 ((took < BOUND_MS)) || e2e_fail "the upgrade took $took ms"
 fingerprint | cmp -s - "$E2E_WORK/installed.sha256" || e2e_fail "the upgrade replaced files although it gave up"
@@ -64,29 +64,29 @@ kill -0 "$hung" || e2e_fail "the hung stand-in ended"
 # installation writes the new program into its folder to send "/Kill".
 other_win='C:\Zentaric hung 2'
 run_line "\"$setup_win\" /S /NOSTART /D=$other_win" "a first install elsewhere"
-_e2e_log "a first install beside a hung Zentaric ended after $took ms with $status"
+e2e_log "a first install beside a hung Zentaric ended after $took ms with $status"
 ((status == 5)) || e2e_fail "a first install beside a hung Zentaric ended with $status, not 5"
 ((took < BOUND_MS)) || e2e_fail "the first install took $took ms"
-[[ ! -e $(unix_path "$other_win") ]] ||
-  e2e_fail "the first install that gave up left $(cd "$(unix_path "$other_win")" && find . | tr '\n' ' ')"
+[[ ! -e $(installer_unix_path "$other_win") ]] ||
+  e2e_fail "the first install that gave up left $(cd "$(installer_unix_path "$other_win")" && find . | tr '\n' ' ')"
 e2e_wait_until 30 _only_the_hung_one || e2e_fail "the first install's \"/Kill\" still runs: $(cat "$out")"
 
 # In place (_?=), so that its exit code is its own and not that of the copy
 # of itself it would hand over to.
 run_line "\"$dir_win\\Uninstall.exe\" /S _?=$dir_win" "the uninstall"
-_e2e_log "the uninstall beside a hung Zentaric ended after $took ms with $status"
+e2e_log "the uninstall beside a hung Zentaric ended after $took ms with $status"
 ((status == 5)) || e2e_fail "the uninstall beside a hung Zentaric ended with $status, not 5"
 ((took < BOUND_MS)) || e2e_fail "the uninstall took $took ms"
 fingerprint | cmp -s - "$E2E_WORK/installed.sha256" || e2e_fail "the uninstall removed files although it gave up"
-probe reg "$UNINSTALL_KEY"
+installer_probe reg "$INSTALLER_UNINSTALL_KEY"
 ((rc == 0)) || e2e_fail "the uninstall removed the uninstall entry although it gave up"
 e2e_wait_until 30 _only_the_hung_one || e2e_fail "the uninstaller's \"/Kill\" still runs: $(cat "$out")"
 
 # Gone: the uninstall goes through.
 e2e_stop "$hung"
-quiet=$(probe_line reg "$UNINSTALL_KEY" QuietUninstallString)
+quiet=$(installer_probe_line reg "$INSTALLER_UNINSTALL_KEY" QuietUninstallString)
 run_line "$quiet" "the last uninstall"
 ((status == 0)) || e2e_fail "the uninstall after the stand-in ended with $status"
 _folder_gone() { [[ ! -e $dir ]]; }
 e2e_wait_until 120 _folder_gone || e2e_fail "the uninstall left $(cd "$dir" && find . | tr '\n' ' ')"
-installation_gone || e2e_fail "the uninstall left its traces: $(cat "$out")"
+installer_installation_gone || e2e_fail "the uninstall left its traces: $(cat "$out")"

@@ -14,31 +14,31 @@ source "$(dirname "${BASH_SOURCE[0]}")/installer_helpers.sh"
 # No space in it: lib.sh passes arguments one by one, and NSIS takes /D=
 # only unquoted.
 dir_win='C:\ZentaricPages'
-dir=$(unix_path "$dir_win")
-clear_up_at_exit
-no_installation "$dir_win"
+dir=$(installer_unix_path "$dir_win")
+installer_clear_up_at_exit
+installer_no_installation "$dir_win"
 program_reset
-kbsim_serve
-send vdev present
+hid_kbsim_serve
+hid_send vdev present
 
 readonly SETUP_TITLE="Zentaric Setup" UNINSTALL_TITLE="Zentaric Uninstall"
 readonly START_TEXT="Start Zentaric now"
-_shown() { probe button "$1" 1 && ((rc == 0)); }
+_shown() { installer_probe button "$1" 1 && ((rc == 0)); }
 # Presses the main button (Next, Install, Finish, Close) of the window titled
 # TITLE once its text is TEXT and it can be pressed.
 press() {
   local title=$1 text=$2
-  _ready() { probe button "$title" 1 && ((rc == 0)) && grep -qx "enabled=1 text=$text" "$out"; }
+  _ready() { installer_probe button "$title" 1 && ((rc == 0)) && grep -qx "enabled=1 text=$text" "$out"; }
   e2e_wait_until 60 _ready || e2e_fail "no '$text' to press in '$title': $(cat "$out")"
-  probe answer "$title" 1
+  installer_probe answer "$title" 1
   ((rc == 0)) || e2e_fail "could not press '$text' in '$title'"
 }
 # The language dialog a first setup shows (later ones take the language
 # the first one stored): English, as it offers.
 language() {
-  _asked_or_on() { probe box "Installer Language" && ((rc == 0)) || _shown "$SETUP_TITLE"; }
+  _asked_or_on() { installer_probe box "Installer Language" && ((rc == 0)) || _shown "$SETUP_TITLE"; }
   e2e_wait_until 60 _asked_or_on || e2e_fail "the setup showed neither its language nor its first page"
-  if probe box "Installer Language" && ((rc == 0)); then probe answer "Installer Language" 1; fi
+  if installer_probe box "Installer Language" && ((rc == 0)); then installer_probe answer "Installer Language" 1; fi
 }
 # Through the setup's pages to its finish page.
 to_finish_page() {
@@ -46,7 +46,7 @@ to_finish_page() {
   press "$SETUP_TITLE" "&Next >"
   # The files page goes on to the finish page by itself once done.
   press "$SETUP_TITLE" "&Install"
-  _finish() { probe control "$SETUP_TITLE" "$START_TEXT" && ((rc == 0)); }
+  _finish() { installer_probe control "$SETUP_TITLE" "$START_TEXT" && ((rc == 0)); }
   e2e_wait_until 60 _finish || e2e_fail "no finish page with '$START_TEXT'"
 }
 setup_ends() {
@@ -58,8 +58,8 @@ setup_ends() {
 }
 
 # ---- /NOSTART: the box is cleared, Finish starts nothing.
-e2e_start "$SETUP" /NOSTART "/D=$dir_win"
-setup=$E2E_LAST_PID
+e2e_start "$INSTALLER_SETUP" /NOSTART "/D=$dir_win"
+setup=$pid
 to_finish_page
 [[ $(cat "$out") == "enabled=1 checked=0" ]] || e2e_fail "/NOSTART: the finish page's box: $(cat "$out")"
 press "$SETUP_TITLE" "&Finish"
@@ -67,52 +67,53 @@ setup_ends "$setup" "/NOSTART"
 ! program_runs || e2e_fail "/NOSTART: Finish started the program"
 
 # ---- Without it: ticked, and Finish starts it through the shell.
-e2e_start "$SETUP" "/D=$dir_win"
-setup=$E2E_LAST_PID
+e2e_start "$INSTALLER_SETUP" "/D=$dir_win"
+setup=$pid
 to_finish_page
 [[ $(cat "$out") == "enabled=1 checked=1" ]] || e2e_fail "the finish page's box: $(cat "$out")"
 press "$SETUP_TITLE" "&Finish"
 setup_ends "$setup" "the setup shown"
 e2e_wait_until 60 program_runs || e2e_fail "Finish did not start the program"
-run winprobe.exe wait-main 60
+e2e_run winprobe.exe wait-main 60
 ((rc == 0)) || e2e_fail "the program Finish started showed no main window"
-started_pid=$(main_field pid)
-run procprobe.exe parent Zentaric.exe
+started_pid=$(program_main_field pid)
+e2e_run procprobe.exe parent Zentaric.exe
 grep -qx "pid=$started_pid parent=explorer.exe" "$out" || e2e_fail "Finish did not start it through the shell: $(cat "$out")"
-run Zentaric.exe /Kill
+e2e_run Zentaric.exe /Kill
 _program_gone_now() { ! program_runs; }
 e2e_wait_until 60 _program_gone_now || e2e_fail "the started program did not end with /Kill"
 
 # ---- The uninstaller, told to remove the profiles, with a link among them.
-profile_from_json '{"assignments": []}' 1
+program_profile_from_json '{"assignments": []}' 1
 mkdir -p "$E2E_WORK/elsewhere"
 echo "not the program's" >"$E2E_WORK/elsewhere/keep.txt"
-ln -s "$E2E_WORK/elsewhere" "$PROFILE_FOLDER/linked"
-e2e_run "$REG_EXE" add 'HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES' /v ACTIVE /d 0 /f ||
-  e2e_fail "could not write the program's settings"
+ln -s "$E2E_WORK/elsewhere" "$PROGRAM_PROFILES/linked"
+e2e_run "$E2E_REG_EXE" add 'HKCU\Software\Zentaric_Morvane\Zentaric\PROFILES' /v ACTIVE /d 0 /f
+((rc == 0)) || e2e_fail "could not write the program's settings"
 # In place (_?=), so that lib.sh knows the process that shows the pages.
 e2e_start "$dir/Uninstall.exe" "_?=$dir_win"
-uninstaller=$E2E_LAST_PID
+uninstaller=$pid
 press "$UNINSTALL_TITLE" "&Next >"
-_components() { probe tree "$UNINSTALL_TITLE" && ((rc == 0)) && grep -q '^item=1 ' "$out"; }
+_components() { installer_probe tree "$UNINSTALL_TITLE" && ((rc == 0)) && grep -q '^item=1 ' "$out"; }
 e2e_wait_until 60 _components || e2e_fail "no components page: $(cat "$out")"
 before=$(sed -n 's/^item=1 state=//p' "$out")
-probe tick "$UNINSTALL_TITLE" 1
-_ticked() { probe tree "$UNINSTALL_TITLE" && [[ $(sed -n 's/^item=1 state=//p' "$out") != "$before" ]]; }
+installer_probe tick "$UNINSTALL_TITLE" 1
+_ticked() { installer_probe tree "$UNINSTALL_TITLE" && [[ $(sed -n 's/^item=1 state=//p' "$out") != "$before" ]]; }
 e2e_wait_until 20 _ticked || e2e_fail "the profiles' box did not change: $(cat "$out")"
-screenshot uninstaller-components >/dev/null
+e2e_screenshot uninstaller-components >/dev/null
 press "$UNINSTALL_TITLE" "&Uninstall"
 press "$UNINSTALL_TITLE" "&Close"
 setup_ends "$uninstaller" "the uninstaller shown"
-[[ ! -e $PROFILE_FOLDER/\$Profile1 ]] || e2e_fail "the profiles were not removed"
+[[ ! -e $PROGRAM_PROFILES/\$Profile1 ]] || e2e_fail "the profiles were not removed"
 [[ -f $E2E_WORK/elsewhere/keep.txt ]] || e2e_fail "removing the profiles went through the link and emptied its folder"
-e2e_run "$REG_EXE" query 'HKCU\Software\Zentaric_Morvane\Zentaric' && e2e_fail "the settings were not removed"
+e2e_run "$E2E_REG_EXE" query 'HKCU\Software\Zentaric_Morvane\Zentaric'
+((rc != 0)) || e2e_fail "the settings were not removed"
 # Wine cannot remove a Unix link through Win32 (Windows removes a junction
 # or a symbolic link itself): what is left of the folder is the link alone.
-left=$(cd "$PROFILE_FOLDER" 2>/dev/null && find . -mindepth 1 -maxdepth 1 | tr '\n' ' ')
+left=$(cd "$PROGRAM_PROFILES" 2>/dev/null && find . -mindepth 1 -maxdepth 1 | tr '\n' ' ')
 [[ -z $left || $left == "./linked " ]] || e2e_fail "the profile folder still holds $left"
-rm -f "$PROFILE_FOLDER/linked"
-installation_gone || e2e_fail "the uninstall left its traces: $(cat "$out")"
+rm -f "$PROGRAM_PROFILES/linked"
+installer_installation_gone || e2e_fail "the uninstall left its traces: $(cat "$out")"
 # Run in place, it keeps itself and so its folder; nothing else.
 [[ $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ') == "./Uninstall.exe " ]] ||
   e2e_fail "the uninstall left $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')"

@@ -14,30 +14,30 @@ folder=$E2E_WORK/program
 mkdir -p "$folder"
 cp "$ZENTARIC_BIN"/Zentaric.exe "$ZENTARIC_BIN"/Velmarch.exe "$ZENTARIC_BIN"/*.dll "$folder/"
 cp -r "$ZENTARIC_BIN/Skins" "$folder/"
-kbsim_serve
+hid_kbsim_serve
 e2e_start "$folder/Zentaric.exe"
-PROGRAM_PID=$E2E_LAST_PID
-run winprobe.exe wait-main 60
+PROGRAM_PID=$pid
+e2e_run winprobe.exe wait-main 60
 ((rc == 0)) || e2e_fail "the program showed no main window"
-e2e_wait_until 30 _program_window_shown || e2e_fail "the main window did not show"
-expect_status 'mode: software-controlled' "start-up"
+e2e_wait_until 30 program_window_shown || e2e_fail "the main window did not show"
+hid_expect_status 'mode: software-controlled' "start-up"
 
-_dialog_open() { run winprobe.exe list 1007 && ((rc == 0)); }
-_dialog_closed() { run winprobe.exe list 1007; ((rc == 1)); }
-win command 1005
+_dialog_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
+_dialog_closed() { e2e_run winprobe.exe list 1007; ((rc == 1)); }
+program_winprobe command 1005
 e2e_wait_until 20 _dialog_open || e2e_fail "the profile button opened no dialog"
-win dlg-command 2  # Cancel
+program_winprobe dlg-command 2  # Cancel
 e2e_wait_until 20 _dialog_closed || e2e_fail "the profile dialog did not close"
 # To the tray: every face of a window not on screen is given back.
-win command 1124
-_hidden() { [[ $(main_field visible) == 0 ]]; }
+program_winprobe command 1124
+_hidden() { [[ $(program_main_field visible) == 0 ]]; }
 e2e_wait_until 20 _hidden || e2e_fail "Close did not hide the window"
 
 rm "$folder/Skins/Profile_over.jpg"
-modes_zero() { grep -c ' SetFeature .* payload=0A01000000000000 ' "$KBSIM_SERVE_OUT" || true; }
+modes_zero() { grep -c ' SetFeature .* payload=0A01000000000000 ' "$HID_KBSIM_OUT" || true; }
 # The main window's commands arrive while it sits in the tray, as the
 # profile menu's would.
-win command 1005
+program_winprobe command 1005
 program_gone 30 || e2e_fail "the program did not end without the profile dialog's picture"
 code=0
 wait "$PROGRAM_PID" || code=$?

@@ -16,15 +16,15 @@ cp -r "$PACKAGE_DIR/Zentaric" "$APP" || e2e_fail "no staged program folder in $P
 [[ -f $APP/driver/KbFilter.dll && ! -e $APP/KbFilter.dll ]] || e2e_fail "the staged folder is not laid out as expected"
 
 program_reset
-kbsim_serve
-send keyboard absent
+hid_kbsim_serve
+hid_send keyboard absent
 e2e_start "$APP/Zentaric.exe" /Start
-PROGRAM_PID=$E2E_LAST_PID
+PROGRAM_PID=$pid
 started=$EPOCHREALTIME
-run winprobe.exe wait-main 60
+e2e_run winprobe.exe wait-main 60
 ((rc == 0)) || e2e_fail "Zentaric.exe showed no main window"
 
-_box() { run winprobe.exe msgbox && ((rc == 0)); }
+_box() { e2e_run winprobe.exe msgbox && ((rc == 0)); }
 # The first look comes 4 s after the start; with no keyboard it asks nothing.
 _first_look_passed() { awk -v s="$started" -v n="$EPOCHREALTIME" 'BEGIN {exit !(n - s > 6)}'; }
 e2e_wait_until 30 _first_look_passed
@@ -32,14 +32,14 @@ _box && e2e_fail "a driver prompt with no keyboard: $(cat "$out")"
 
 # Between looks the program waits for a sign of a change (or two minutes);
 # plugging the keyboard in is such a sign.
-send keyboard present
+hid_send keyboard present
 plugged=$EPOCHREALTIME
 e2e_wait_until 20 _box || e2e_fail "no driver prompt within 20 s of the keyboard coming"
-_e2e_log "driver prompt $(awk -v a="$plugged" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f", b - a}') s after the keyboard came"
+e2e_log "driver prompt $(awk -v a="$plugged" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f", b - a}') s after the keyboard came"
 grep -qF "Detected the keyboard without installed driver, press confirm to install drive!" "$out" ||
   e2e_fail "the prompt says: $(cat "$out")"
 
-run winprobe.exe answer 1
+e2e_run winprobe.exe answer 1
 ((rc == 0)) || e2e_fail "could not press OK on the prompt"
 _filter_installed() { cmp -s "$APP/driver/KbFilter.dll" "$APP/KbFilter.dll"; }
 e2e_wait_until 30 _filter_installed || e2e_fail "the driver installer did not put the filter beside the program"

@@ -10,8 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 
 program_reset
-profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
-kbsim_serve
+program_profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
+hid_kbsim_serve
 ZENTARIC_TRACE_HOT_KEY=1 ZENTARIC_WINEDEBUG=-all,warn+seh program_start /Start
 zentaric_out=$PROGRAM_OUT
 _listening() { grep -aq 'hot key: raw keyboard input registered' "$zentaric_out"; }
@@ -19,19 +19,11 @@ e2e_wait_until 30 _listening || e2e_fail "the program's hot-key listener never r
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
 
-q_arrives_as() {
-  local vk=$1
-  _q_as() {
-    : >"$log"
-    e2e_key 24
-    sleep 0.3
-    e2e_log_events "$log" '^WM_KEYDOWN' | grep -q "vk=$vk "
-  }
-  e2e_wait_until "${2:-30}" _q_as
-}
+# What a press of Q arrives as, within SECS (30).
+q_arrives_as() { e2e_press_until_arrives -t "${2:-30}" "$log" 24 "^WM_KEYDOWN vk=$1 "; }
 
 q_arrives_as 0x42 || e2e_fail "Q never arrived as B"
-win filter-drop-hook
+program_winprobe filter-drop-hook
 q_arrives_as 0x51 5 || e2e_fail "Q was still B with the hook taken away: the drop did nothing"
 q_arrives_as 0x42 20 || e2e_fail "the watchdog never put the hook back"
 program_kill

@@ -1,33 +1,45 @@
-# Shared by the program_*_e2e.sh tests (sourced after lib.sh and
-# hid_helpers.sh): Zentaric.exe started, driven and ended, with the prefix's
-# profiles and settings made fresh for each test.
+# Zentaric.exe started, driven and ended, with the prefix's profiles and
+# settings made fresh for each test. Sourced by the program_*, editor_*,
+# profile_dialog*, watcher, soak and installer tests (see lib.sh for $rc and
+# $out).
 #
-#   program_reset                   no profile folder, no settings of the program
-#   profile_from_json JSON [N]      $ProfileN (default 1) written by zpf from JSON text
-#   program_start [ARGS...]         start Zentaric.exe (kbsim must serve), wait for its window;
-#                                   sets PROGRAM_PID and PROGRAM_OUT (its output file)
-#   program_shown [ARGS...]         kbsim served, program_start, and its window shown
-#   program_gone [SECS]             wait until PROGRAM_PID has ended
-#   program_kill                    "Zentaric.exe /Kill", then wait until it has ended
-#   win ARGS...                     winprobe ARGS, which must succeed; its output in $out
-#   main_field NAME                 one field (visible, appwindow, ...) of `winprobe main`
-#   item_field ID NAME              one field (enabled, checked, ...) of `winprobe item ID`
-#   expect_status TEXT WHAT         kbsim status shows the line TEXT
-#   screenshot NAME                 the whole screen saved as artefacts/NAME.png; echoes the path
+#   PROGRAM_PROFILES                  the prefix's profile folder ($Profile1 ... live there)
+#   program_reset                     no profile folder, no settings of the program
+#   program_profile_from_json JSON [N]  $ProfileN (default 1) written by zpf from JSON text
+#   program_profile_json [N]          `zpf dump --json` of $ProfileN (default 1) into $E2E_WORK/dump.json
+#   program_json EXPR                 python3 expression over that dump (`d`), printed
+#   program_start [ARGS...]           start Zentaric.exe (kbsim must serve), wait for its window;
+#                                     sets PROGRAM_PID and PROGRAM_OUT (its output file)
+#   program_shown [ARGS...]           kbsim served, program_start, and its window shown
+#   program_window_shown              predicate: the main window is visible
+#   program_ended                     predicate: PROGRAM_PID has ended
+#   program_gone [SECS]               wait until PROGRAM_PID has ended (30 s); 1 if it has not
+#   program_kill                      "Zentaric.exe /Kill", then wait until it has ended
+#   program_runs                      predicate: the program's single-instance mutex exists
+#   program_winprobe ARGS...          winprobe ARGS, which must succeed: $rc, $out
+#   program_main_field NAME           one field (visible, appwindow, ...) of `winprobe main`
+#   program_item_field ID NAME        one field (enabled, checked, ...) of `winprobe item ID`
+#   program_apply                     the main window's Apply, waited for until it is disabled again
 #
 # The watchers the program starts (Velmarch.exe) outlive it by up to a second;
 # whatever is left of them when the script ends is stopped by its pid, so it
 # cannot reach the next test's kbsim.
 
-PROFILE_FOLDER=$WINE_ROOT/home/Documents/Zentaric_E
-ARTEFACTS=${ZENTARIC_E2E_ARTEFACTS:-$ZENTARIC_BIN/../artefacts/e2e}
-mkdir -p "$ARTEFACTS"
+[[ -n ${_program_helpers_sourced:-} ]] && return 0
+_program_helpers_sourced=1
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
+
+PROGRAM_PROFILES=$WINE_ROOT/home/Documents/Zentaric_E
+PROGRAM_PID=
+PROGRAM_OUT=
 
 # Velmarch.exe processes of this prefix, by their Linux pids.
 _program_watcher_pids() {
   local pid
   for pid in $(pgrep -if 'Velmarch\.exe'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINE_ROOT/prefix" || continue
+    # One that has just ended has no environment left to read.
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINE_ROOT/prefix" || continue
     echo "$pid"
   done
 }
@@ -41,66 +53,79 @@ _program_stop_watchers() {
 e2e_on_exit _program_stop_watchers
 
 program_reset() {
-  rm -rf "$PROFILE_FOLDER"
-  local reg=$WINE_ROOT/prefix/drive_c/windows/system32/reg.exe
-  e2e_run "$reg" delete 'HKCU\Software\Zentaric_Morvane' /f || true
+  rm -rf "$PROGRAM_PROFILES"
+  e2e_run "$E2E_REG_EXE" delete 'HKCU\Software\Zentaric_Morvane' /f
 }
 
-profile_from_json() {
+program_profile_from_json() {
   local json=$1 n=${2:-1}
-  mkdir -p "$PROFILE_FOLDER"
+  mkdir -p "$PROGRAM_PROFILES"
   printf '%s\n' "$json" >"$E2E_WORK/profile$n.json"
-  run zpf.exe build "$(e2e_winpath "$E2E_WORK/profile$n.json")" "$(e2e_winpath "$PROFILE_FOLDER/\$Profile$n")"
+  e2e_run zpf.exe build "$(e2e_winpath "$E2E_WORK/profile$n.json")" "$(e2e_winpath "$PROGRAM_PROFILES/\$Profile$n")"
   ((rc == 0)) || e2e_fail "zpf could not build profile $n: $(cat "$out")"
+}
+
+program_profile_json() {
+  local n=${1:-1}
+  e2e_run zpf.exe dump --json "$(e2e_winpath "$PROGRAM_PROFILES/\$Profile$n")"
+  ((rc == 0)) || e2e_fail "zpf dump of profile $n failed ($rc): $(cat "$out")"
+  tr -d '\r' <"$out" >"$E2E_WORK/dump.json"
+}
+
+program_json() {
+  python3 -c 'import json, sys; d = json.load(open(sys.argv[1], encoding="utf-8")); print(eval(sys.argv[2]))' \
+    "$E2E_WORK/dump.json" "$1"
 }
 
 program_start() {
   e2e_start Zentaric.exe "$@"
-  PROGRAM_PID=$E2E_LAST_PID
-  PROGRAM_OUT=$E2E_LAST_OUT
-  run winprobe.exe wait-main 60
+  PROGRAM_PID=$pid
+  PROGRAM_OUT=$out
+  e2e_run winprobe.exe wait-main 60
   ((rc == 0)) || e2e_fail "Zentaric.exe showed no main window"
 }
 
-_program_window_shown() { [[ $(main_field visible) == 1 ]]; }
+program_window_shown() { [[ $(program_main_field visible) == 1 ]]; }
 program_shown() {
-  kbsim_serve
+  hid_kbsim_serve
   program_start "$@"
-  e2e_wait_until 30 _program_window_shown || e2e_fail "the main window did not show"
+  e2e_wait_until 30 program_window_shown || e2e_fail "the main window did not show"
 }
 
-_program_ended() { ! kill -0 "$PROGRAM_PID" 2>/dev/null || [[ $(awk '{print $3}' "/proc/$PROGRAM_PID/stat" 2>/dev/null) == Z ]]; }
-program_gone() { e2e_wait_until "${1:-30}" _program_ended; }
+program_ended() { ! kill -0 "$PROGRAM_PID" 2>/dev/null || [[ $(awk '{print $3}' "/proc/$PROGRAM_PID/stat" 2>/dev/null) == Z ]]; }
+program_gone() { e2e_wait_until "${1:-30}" program_ended; }
 
 program_kill() {
-  run Zentaric.exe /Kill
+  e2e_run Zentaric.exe /Kill
   ((rc == 0)) || e2e_fail "Zentaric.exe /Kill exited with $rc"
   program_gone 60 || e2e_fail "the running Zentaric.exe did not end after /Kill"
 }
 
-win() {
-  run winprobe.exe "$@"
+program_runs() {
+  e2e_run procprobe.exe mutex Zentaric_Mutex
+  ((rc == 0)) || e2e_fail "procprobe mutex exited with $rc"
+  grep -qx 'mutex=present' "$out"
+}
+
+program_winprobe() {
+  e2e_run winprobe.exe "$@"
   ((rc == 0)) || e2e_fail "winprobe $* failed ($rc): $(cat "$out")"
 }
 
-main_field() {
-  win main
+program_main_field() {
+  program_winprobe main
   sed -nE "s/.*(^| )$1=([^ ]*).*/\2/p" "$out"
 }
 
-item_field() {
-  win item "$1"
+program_item_field() {
+  program_winprobe item "$1"
   sed -nE "s/.*(^| )$2=([^ ]*).*/\2/p" "$out"
 }
 
-expect_status() {
-  local line=$1 what=$2
-  _status_shows() { kbsim status && grep -qx "$line" "$out"; }
-  e2e_wait_until 30 _status_shows || e2e_fail "$what: kbsim status has no '$line': $(cat "$out")"
-}
-
-screenshot() {
-  local path=$ARTEFACTS/$1.png
-  import -display "$DISPLAY" -window root "$path" 2>>"$E2E_WORK/import.err" || e2e_fail "no screenshot $1"
-  echo "$path"
+program_apply() {
+  _program_apply_on() { [[ $(program_item_field 1006 enabled) == 1 ]]; }
+  e2e_wait_until 20 _program_apply_on || e2e_fail "the main window's Apply is not enabled"
+  program_winprobe command 1006
+  _program_apply_off() { [[ $(program_item_field 1006 enabled) == 0 ]]; }
+  e2e_wait_until 20 _program_apply_off || e2e_fail "the main window's Apply did not apply"
 }

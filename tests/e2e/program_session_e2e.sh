@@ -8,25 +8,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 
 program_reset
-profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
-kbsim_serve
+program_profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 48}]}'  # Q becomes B
+hid_kbsim_serve
 program_start /Start
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
-keys='^WM_KEYDOWN'
 
 # What a press of Q arrives as, once the program had time to act.
-q_arrives_as() {
-  local vk=$1
-  _q_as() {
-    : >"$log"
-    e2e_key 24
-    sleep 0.3
-    e2e_log_events "$log" "$keys" | grep -q "vk=$vk "
-  }
-  e2e_wait_until 30 _q_as
-}
-session() { win post 0x2B1 "$1" 0; }  # WM_WTSSESSION_CHANGE
+q_arrives_as() { e2e_press_until_arrives "$log" 24 "^WM_KEYDOWN vk=$1 "; }
+session() { program_winprobe post 0x2B1 "$1" 0; }  # WM_WTSSESSION_CHANGE
 
 q_arrives_as 0x42 || e2e_fail "Q never arrived as B"
 session 7  # locked
@@ -41,9 +31,9 @@ session 7
 q_arrives_as 0x51 || e2e_fail "Q is still B while locked a second time"
 # Sent, as the system sends it: once the send returns, the window has
 # handled it, Apply included; the light state it sends again shows that.
-lights() { grep -c ' StatusWrite .* payload=0502 ' "$KBSIM_SERVE_OUT" || true; }
+lights() { grep -c ' StatusWrite .* payload=0502 ' "$HID_KBSIM_OUT" || true; }
 lights_before=$(lights)
-win send 0x1E 0 0  # WM_TIMECHANGE
+program_winprobe send 0x1E 0 0  # WM_TIMECHANGE
 _light_again() { (($(lights) > lights_before)); }
 e2e_wait_until 20 _light_again || e2e_fail "the time change did not reach the keyboard"
 q_arrives_as 0x51 || e2e_fail "a time change under the lock put the table back"

@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 
 program_reset
-kbsim_serve
+hid_kbsim_serve
 init_fails=$ZENTARIC_BIN/../tests/win/outside-stub-builds/stub_parvex_init_fails/Parvex.dll
 [[ -f $init_fails ]] || e2e_fail "the stub Parvex.dll whose Init answers 0 is not built: $init_fails"
 
@@ -27,10 +27,9 @@ for case in "${cases[@]}"; do
   cp -r "$ZENTARIC_BIN/Skins" "$folder/"
   (cd "$folder" && eval "$change")
 
-  rc=0
-  e2e_run -t 60 "$folder/Zentaric.exe" /Start || rc=$?
+  e2e_run -t 60 "$folder/Zentaric.exe" /Start
   ((rc == 0)) || e2e_fail "$name: the program exited with $rc"
-  [[ ! -s $E2E_LAST_OUT ]] || e2e_fail "$name: the program said something: $(cat "$E2E_LAST_OUT")"
-  run winprobe.exe main
+  [[ ! -s $out ]] || e2e_fail "$name: the program said something: $(cat "$out")"
+  e2e_run winprobe.exe main
   ((rc == 1)) || e2e_fail "$name: a main window is left: $(cat "$out")"
 done

@@ -16,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
 SOAK_SEED=${SOAK_SEED:-20270103}
 SOAK_EVENTS=${SOAK_EVENTS:-2000}
 SOAK_SAMPLE_EVERY=${SOAK_SAMPLE_EVERY:-25}
-_e2e_log "seed $SOAK_SEED, $SOAK_EVENTS events"
+e2e_log "seed $SOAK_SEED, $SOAK_EVENTS events"
 
 # The three profiles differ in what Q, W, E, R, A and S do and in the
 # G-keys; each source of keys has letters of its own (macros G H J K L,
@@ -60,19 +60,19 @@ two='{"assignments": [
 three='{"assignments": [{"index": 256, "type": 4, "aux": 1, "value": 1}], '"$macros"'}'
 
 program_reset
-profile_from_json "$one" 1
-profile_from_json "$two" 2
-profile_from_json "$three" 3
+program_profile_from_json "$one" 1
+program_profile_from_json "$two" 2
+program_profile_from_json "$three" 3
 # What the import brings in: the first two profiles as they began, so that
 # restored defaults do not leave the rest of the day without remapped keys.
 profiles=$E2E_WORK/profiles
 mkdir -p "$profiles"
-cp "$PROFILE_FOLDER/\$Profile1" "$profiles/import-one.zpf"
-cp "$PROFILE_FOLDER/\$Profile2" "$profiles/import-two.zpf"
+cp "$PROGRAM_PROFILES/\$Profile1" "$profiles/import-one.zpf"
+cp "$PROGRAM_PROFILES/\$Profile2" "$profiles/import-two.zpf"
 
-kbsim_serve
+hid_kbsim_serve
 program_start /Start
-expect_status 'mode: software-controlled' "start-up"
+hid_expect_status 'mode: software-controlled' "start-up"
 log=$E2E_WORK/keylog.log
 e2e_keylog_start "$log" >/dev/null
 
@@ -87,13 +87,13 @@ python3 "$E2E_LIB_DIR/soak_driver.py" run --seed "$SOAK_SEED" --events "$SOAK_EV
 # SOAK_SCRIPT (a file of events, one a line) runs those instead, to pin a
 # failure down.
 if [[ -n ${SOAK_SCRIPT:-} ]]; then
-  _e2e_log "the events of $SOAK_SCRIPT were run, not the seed's"
+  e2e_log "the events of $SOAK_SCRIPT were run, not the seed's"
 else
   python3 "$E2E_LIB_DIR/soak_driver.py" plan --seed "$SOAK_SEED" --events "$SOAK_EVENTS" >"$E2E_WORK/plan.txt"
   sed -nE 's/^ *[0-9.]+ #[0-9]+ //p' "$E2E_WORK/events.log" | cmp -s - "$E2E_WORK/plan.txt" ||
     e2e_fail "the events run are not the plan of seed $SOAK_SEED (events.log against plan.txt)"
 fi
 
-expect_status 'mode: software-controlled' "after the soak"
+hid_expect_status 'mode: software-controlled' "after the soak"
 program_kill
-expect_status 'mode: stand-alone' "after /Kill"
+hid_expect_status 'mode: stand-alone' "after /Kill"
