@@ -41,17 +41,9 @@
 #include <vector>
 
 #include "top_windows.h"
+#include "window_text.h"
 
 namespace {
-
-std::string Utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 void Print(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -169,16 +161,6 @@ HWND FindDialogTitled(const std::wstring& title) {
     if (title == shown) return w;
   }
   return nullptr;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t buffer[4096] = {};
-  DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                             &length)) {
-    return {};
-  }
-  return buffer;
 }
 
 // Every window below the dialog, its pages' controls included.

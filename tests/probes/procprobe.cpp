@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "window_text.h"
+
 namespace {
 
 struct Handle {
@@ -106,12 +108,6 @@ std::vector<HWND> WindowsOfClass(const wchar_t* className) {
     found.push_back(w);
   }
   return found;
-}
-
-std::string Utf8(const wchar_t* text) {
-  char utf8[1024] = {};
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
-  return utf8;
 }
 
 int Parent(const wchar_t* exe) {

@@ -56,37 +56,13 @@
 
 #include "outside/filter/hook_window.h"
 #include "top_windows.h"
+#include "window_text.h"
 
 namespace {
 
 constexpr LONG_PTR kMainWindowTag = 0x4D41494E;
 constexpr UINT kTrayCallbackMessage = 0x6BD;
 constexpr WPARAM kTrayIconId = 140;
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t buffer[1024] = {};
-  DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                             &length)) {
-    return {};
-  }
-  return buffer;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t buffer[256] = {};
-  ::GetClassNameW(window, buffer, 256);
-  return buffer;
-}
 
 HWND FindMain() {
   for (HWND w : TopWindows()) {
