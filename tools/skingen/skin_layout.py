@@ -170,11 +170,12 @@ MAKER_LINK = "https://www.vantor.example/"
 
 # JPEG settings: fixed, so the same description always gives the same bytes;
 # 4:4:4 keeps legends crisp and keeps one button's pixels out of its
-# neighbours' 8x8 blocks' colour. The quality falls with the scale: a block's
-# ringing covers half the screen at 200 % that it covers at 100 %, and the
+# neighbours' 8x8 blocks' colour. The quality falls with the scale, since the
 # larger scales would otherwise make up most of the setup (at 93 throughout
-# they add 14 MB of pictures to a 4.3 MB setup).
-JPEG_QUALITY = {100: 93, 125: 88, 150: 85, 175: 80, 200: 75}
+# they add 14 MB of pictures to a 4.3 MB setup), but no lower than keeps the
+# ringing beside an edge within what skin_check allows (at 200 %: 42 of 255
+# at 85, 52 at 80).
+JPEG_QUALITY = {100: 93, 125: 88, 150: 88, 175: 85, 200: 85}
 JPEG_SUBSAMPLING = 0
 
 # ---------------------------------------------------------------------------
