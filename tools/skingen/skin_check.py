@@ -4,7 +4,10 @@ windows read, the key buttons are exactly the program's physical keys, the
 rectangles sit inside their windows without colliding, the face pictures
 cover their windows and change only inside buttons, the masks cut exactly the
 rounded corners, the arrow frames are where the layout says, and the icons
-are three distinct sets of four sizes.
+are three distinct sets of the sizes the shell asks for. Every scale's folder
+(Skins/125 ... Skins/200) gets every check the 100 % skin gets, and is checked
+against the 100 % skin: the same files, the window sizes and every rectangle
+scaled by their edges, the pictures drawn at that resolution.
 
     skin_check.py --skins DIR --keys physical_keys.tsv --icons DIR [--generator skingen.py]
                   [unittest arguments, e.g. a test class name]
@@ -23,7 +26,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image, ImageChops, ImageStat
+from PIL import Image, ImageChops, ImageFilter, ImageStat
 
 sys.dont_write_bytecode = True
 
@@ -71,7 +74,22 @@ FAMILY_BUTTONS = {
     "profile": PROFILE_IMAGE_KEYS,
 }
 ICONS = ("zentaric_idle.ico", "zentaric_served.ico", "zentaric_playing.ico")
-ICON_SIZES = (16, 24, 32, 48)
+# the small icon's and the large icon's sizes at 100, 125, 150, 175 and 200 %
+ICON_SIZES = (16, 20, 24, 28, 32, 40, 48, 56, 64)
+# The further scales, each in Skins/<percent>.
+PERCENTS = (125, 150, 175, 200)
+
+
+def scaled_length(v, percent):
+    """The program's rule, written here on its own: half up."""
+    return (v * percent + 50) // 100
+
+
+def scaled_rect(rect, percent):
+    """A rectangle at `percent`, placed by its rounded edges."""
+    x, y, w, h = rect
+    x0, y0 = scaled_length(x, percent), scaled_length(y, percent)
+    return (x0, y0, scaled_length(x + w, percent) - x0, scaled_length(y + h, percent) - y0)
 
 RECT_RE = re.compile(r"^(-?\d+),(-?\d+),(-?\d+),(-?\d+)$")
 
@@ -186,8 +204,9 @@ def grown_to_blocks(rect, size):
 class Skin:
     """The made skin, read once."""
 
-    def __init__(self, folder, keys_path, icon_folder):
+    def __init__(self, folder, keys_path, icon_folder, percent=100):
         self.folder = folder
+        self.percent = percent
         self.icon_folder = icon_folder
         self.keys = read_keys(keys_path)
         self.ini = {name: read_ini(os.path.join(folder, name)) for name in FAMILIES}
@@ -218,22 +237,38 @@ class Skin:
         return {"Main.ini": [], "Profile.ini": PROFILE_PLAIN_KEYS, "Composite.ini": COMPOSITE_PLAIN_KEYS}[ini]
 
 
-SKIN = None
+SKINS = {}
 
 
-def skin():
-    global SKIN
-    if SKIN is None:
-        SKIN = Skin(ARGS.skins, ARGS.keys, ARGS.icons)
-    return SKIN
+def skin(percent=100):
+    if percent not in SKINS:
+        folder = ARGS.skins if percent == 100 else os.path.join(ARGS.skins, str(percent))
+        SKINS[percent] = Skin(folder, ARGS.keys, ARGS.icons, percent)
+    return SKINS[percent]
+
+
+def layout_windows():
+    """The generator's own 100 % windows, for what the files do not say (the
+    corner radius, the places kept free for unskinned controls)."""
+    import skin_layout
+    return {w.ini: w for w in skin_layout.build_windows(_KeyRows(skin().keys))}
+
+
+class SkinCase(unittest.TestCase):
+    """A check of one scale's folder; the classes for the further scales are
+    made from it below (LayoutFiles150 and so on)."""
+    PERCENT = 100
+
+    def setUp(self):
+        self.skin = skin(self.PERCENT)
 
 
 # ---------------------------------------------------------------------------
 
-class LayoutFiles(unittest.TestCase):
+class LayoutFiles(SkinCase):
 
     def test_every_key_the_windows_read_is_there(self):
-        s = skin()
+        s = self.skin
         for ini in FAMILIES:
             with self.subTest(ini=ini):
                 screen = s.ini[ini].get("SCREEN", {})
@@ -247,7 +282,7 @@ class LayoutFiles(unittest.TestCase):
         self.assertEqual(sorted(k for k in MAIN_FACE_ORIGINS if k not in origins), [])
 
     def test_key_buttons_are_exactly_the_physical_keys(self):
-        s = skin()
+        s = self.skin
         self.assertEqual(len(s.keys), 115)
         indexes = [index for _, index, _ in s.keys]
         self.assertEqual(len(set(indexes)), 115, "two physical keys share a key index")
@@ -261,7 +296,7 @@ class LayoutFiles(unittest.TestCase):
     def test_rectangles_are_four_numbers_and_not_the_hiding_place(self):
         # (1,1) is where the program puts controls a skin leaves out, and it
         # disables image buttons found there.
-        s = skin()
+        s = self.skin
         for ini in FAMILIES:
             for section in ("BUTTONINFO", "BUTTONINFO2"):
                 for key, value in s.ini[ini].get(section, {}).items():
@@ -272,8 +307,19 @@ class LayoutFiles(unittest.TestCase):
                         if section == "BUTTONINFO":
                             self.assertNotEqual((x, y), (1, 1))
 
+    def test_the_editors_apply_keeps_its_place_free(self):
+        # Apply is no skinned button: the editor puts it in the place kept
+        # for it, taken to the scale, where no button of the skin may lie.
+        rect = layout_windows()["Composite.ini"].reserved["Apply (1015)"]
+        if self.PERCENT != 100:
+            rect = scaled_rect(rect, self.PERCENT)
+        w, h = self.skin.background("Composite.ini").size
+        self.assertTrue(contains((0, 0, w, h), rect), "%s outside %dx%d" % (rect, w, h))
+        rects = self.skin.rects("Composite.ini")
+        self.assertEqual([k for k, r in rects.items() if overlap(r, rect)], [])
+
     def test_rectangles_lie_inside_their_window(self):
-        s = skin()
+        s = self.skin
         for ini in FAMILIES:
             w, h = s.background(ini).size
             for key, rect in s.rects(ini).items():
@@ -281,17 +327,17 @@ class LayoutFiles(unittest.TestCase):
                     self.assertTrue(contains((0, 0, w, h), rect), "%s outside %dx%d" % (rect, w, h))
 
     def test_main_window_buttons_do_not_collide(self):
-        rects = skin().rects("Main.ini")
+        rects = self.skin.rects("Main.ini")
         clashes = [(a, b) for a, b in itertools.combinations(sorted(rects), 2) if overlap(rects[a], rects[b])]
         self.assertEqual(clashes, [])
 
     def test_profile_dialog_controls_do_not_collide(self):
-        rects = skin().rects("Profile.ini")
+        rects = self.skin.rects("Profile.ini")
         clashes = [(a, b) for a, b in itertools.combinations(sorted(rects), 2) if overlap(rects[a], rects[b])]
         self.assertEqual(clashes, [])
 
     def test_editor_pages_sit_on_the_mask_and_buttons_do_not_collide(self):
-        rects = skin().rects("Composite.ini")
+        rects = self.skin.rects("Composite.ini")
         mask = rects["CONTROL_MASK"]
         for key in COMPOSITE_PAGE_KEYS:
             with self.subTest(key=key):
@@ -304,10 +350,10 @@ class LayoutFiles(unittest.TestCase):
                 self.assertFalse(overlap(rects[key], mask), "%s covers the page" % key)
 
 
-class Pictures(unittest.TestCase):
+class Pictures(SkinCase):
 
     def test_face_pictures_are_baseline_jpegs_covering_the_window(self):
-        s = skin()
+        s = self.skin
         for ini, families in FAMILIES.items():
             bw, bh = s.background(ini).size
             names = [n for files in families.values() for n in files]
@@ -326,7 +372,7 @@ class Pictures(unittest.TestCase):
         # background. Outside the 8x8 blocks a button touches they agree to
         # the bit; inside those blocks JPEG's ringing may move pixels a little,
         # but a look's own colours would move them far more.
-        s = skin()
+        s = self.skin
         for ini, families in FAMILIES.items():
             rects = s.rects(ini)
             bg = s.background(ini)
@@ -347,9 +393,6 @@ class Pictures(unittest.TestCase):
         diff = difference(self.skin.picture(a), self.skin.picture(b), rect)
         changed = count_above(diff, 48)
         self.assertGreaterEqual(changed, 12, "%s: %s and %s look alike (%d pixels differ)" % (what, a, b, changed))
-
-    def setUp(self):
-        self.skin = skin()
 
     def test_every_key_tells_its_four_looks_apart(self):
         # normal, hover, pressed, and "has an assignment" (the disable picture
@@ -393,10 +436,10 @@ class Pictures(unittest.TestCase):
                 self.assertLooksApart(a, b, mask, "CONTROL_MASK")
 
 
-class Masks(unittest.TestCase):
+class Masks(SkinCase):
 
     def test_masks_are_lossless_24_bit_bitmaps_of_the_window(self):
-        s = skin()
+        s = self.skin
         for ini in FAMILIES:
             with self.subTest(ini=ini):
                 path = s.mask(ini)
@@ -408,21 +451,23 @@ class Masks(unittest.TestCase):
                 self.assertEqual((width, abs(height)), s.background(ini).size)
 
     def test_white_exactly_outside_the_rounded_outline(self):
-        import skin_layout
-        windows = {w.ini: w for w in skin_layout.build_windows(_KeyRows(skin().keys))}
-        s = skin()
+        windows = layout_windows()
+        s = self.skin
         for ini in FAMILIES:
             with self.subTest(ini=ini):
                 img = Image.open(s.mask(ini)).convert("RGB")
                 w, h = img.size
-                r = windows[ini].corner
+                # the corner's radius scales like everything else
+                r = scaled_length(windows[ini].corner, self.PERCENT)
                 self.assertGreater(r, 0)
                 lowest = ImageChops.darker(ImageChops.darker(*img.split()[:2]), img.split()[2])
                 white = lowest.point(lambda v: 255 if v == 255 else 0)
                 expected = Image.new("L", (w, h), 0)
                 px = expected.load()
-                for y in range(h):
-                    for x in range(w):
+                # only the corners' squares can lie outside
+                near = [v for v in range(min(r + 1, w))] + [v for v in range(max(0, w - r - 1), w)]
+                for y in [v for v in range(min(r + 1, h))] + [v for v in range(max(0, h - r - 1), h)]:
+                    for x in near:
                         # a pixel belongs to the window when its centre lies
                         # inside the rounded rectangle
                         cx = min(max(x + 0.5, r), w - r)
@@ -433,7 +478,7 @@ class Masks(unittest.TestCase):
                 self.assertEqual(white.getpixel((0, 0)), 255, "corners are not cut")
 
     def test_no_control_is_cut_away(self):
-        s = skin()
+        s = self.skin
         for ini in FAMILIES:
             img = Image.open(s.mask(ini)).convert("RGB")
             lowest = ImageChops.darker(ImageChops.darker(*img.split()[:2]), img.split()[2])
@@ -453,10 +498,10 @@ class _KeyRows(list):
         super().__init__(self.Row(code, index) for code, index, _ in rows)
 
 
-class ArrowSheet(unittest.TestCase):
+class ArrowSheet(SkinCase):
 
     def test_frames_are_on_the_sheet_and_show_the_direction(self):
-        s = skin()
+        s = self.skin
         sheet = s.picture("Arrow.jpg")
         rects = s.rects("Main.ini")
         origins = s.rects("Main.ini", "BUTTONINFO2")
@@ -466,6 +511,8 @@ class ArrowSheet(unittest.TestCase):
             for key in [k for k in MAIN_FACE_ORIGINS if "_%s" % side in k]:
                 x, y = origins[key][:2]
                 with self.subTest(frame=key):
+                    # the program cuts a frame of the arrow's size at its origin
+                    self.assertEqual(origins[key][2:], (w, h))
                     self.assertTrue(contains((0, 0) + sheet.size, (x, y, w, h)))
                     frames[key] = sheet.crop((x, y, x + w, y + h))
                     # something is drawn there, not a flat patch
@@ -473,10 +520,70 @@ class ArrowSheet(unittest.TestCase):
             up, down = frames["UP_ARROW_%s1" % side], frames["DOWN_ARROW_%s1" % side]
             self.assertGreaterEqual(count_above(difference(up, down), 48), 12, "%s: up and down alike" % side)
 
+    def test_frames_keep_their_own_jpeg_blocks(self):
+        # a frame sharing an 8x8 block with another would carry its ringing
+        s = self.skin
+        size = s.picture("Arrow.jpg").size
+        frames = {k: grown_to_blocks(r, size) for k, r in s.rects("Main.ini", "BUTTONINFO2").items()}
+        self.assertTrue(all(r[0] % 8 == 0 and r[1] % 8 == 0 for r in frames.values()), frames)
+        clashes = [(a, b) for a, b in itertools.combinations(sorted(frames), 2) if overlap(frames[a], frames[b])]
+        self.assertEqual(clashes, [])
+
+
+class Scaled(SkinCase):
+    """A further scale against the 100 % skin (made for each of PERCENTS)."""
+    PERCENT = None
+
+    def setUp(self):
+        super().setUp()
+        self.base = skin(100)
+
+    def test_the_same_files_as_at_100(self):
+        def files(folder):
+            return sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+        self.assertEqual(files(self.skin.folder), files(self.base.folder))
+        self.assertEqual(sorted(os.listdir(self.skin.folder)), files(self.skin.folder), "a folder inside a scale's")
+
+    def test_window_sizes_are_the_100_sizes_scaled(self):
+        for ini in FAMILIES:
+            with self.subTest(ini=ini):
+                w, h = self.base.background(ini).size
+                expected = (scaled_length(w, self.PERCENT), scaled_length(h, self.PERCENT))
+                self.assertEqual(self.skin.background(ini).size, expected)
+                for name in [n for files in FAMILIES[ini].values() for n in files]:
+                    self.assertEqual(self.skin.picture(name).size, expected, name)
+                with Image.open(self.skin.mask(ini)) as mask:
+                    self.assertEqual(mask.size, expected)
+
+    def test_every_rectangle_is_its_100_rectangle_scaled_by_its_edges(self):
+        for ini in FAMILIES:
+            base, made = self.base.rects(ini), self.skin.rects(ini)
+            self.assertEqual(sorted(made), sorted(base), ini)
+            wrong = {k: (made[k], scaled_rect(r, self.PERCENT)) for k, r in base.items()
+                     if made[k] != scaled_rect(r, self.PERCENT)}
+            self.assertEqual(wrong, {}, "%s: rectangle, expected" % ini)
+        self.assertEqual(sorted(self.skin.rects("Main.ini", "BUTTONINFO2")),
+                         sorted(self.base.rects("Main.ini", "BUTTONINFO2")))
+        for ini in FAMILIES:
+            base, made = self.base.ini[ini], self.skin.ini[ini]
+            self.assertEqual(made["SCREEN"], base["SCREEN"], "%s names other pictures or another link" % ini)
+
+    def test_drawn_at_its_resolution_not_enlarged(self):
+        # An enlarged 100 % picture is softer: its edges are weaker than the
+        # same window drawn at the scale. (The pictures full of legends: the
+        # profile dialog's few large ones tell too little apart at 125 %.)
+        def edges(img):
+            return ImageStat.Stat(img.convert("L").filter(ImageFilter.FIND_EDGES)).mean[0]
+        for name in ("main_normal.jpg", "key_normal.jpg", "macro_normal.jpg"):
+            with self.subTest(picture=name):
+                made = self.skin.picture(name)
+                enlarged = self.base.picture(name).resize(made.size, Image.BICUBIC)
+                self.assertGreater(edges(made), 1.15 * edges(enlarged))
+
 
 class Icons(unittest.TestCase):
 
-    def test_three_icons_of_four_sizes_and_distinct(self):
+    def test_three_icons_of_every_size_and_distinct(self):
         smallest = {}
         for name in ICONS:
             path = os.path.join(ARGS.icons, name)
@@ -499,6 +606,22 @@ class Icons(unittest.TestCase):
         for a, b in itertools.combinations(ICONS, 2):
             with self.subTest(icons=(a, b)):
                 self.assertGreaterEqual(count_above(difference(smallest[a], smallest[b]), 48), 12)
+
+    def test_each_size_drawn_on_its_own(self):
+        # A size enlarged from a smaller one is that one's picture again: each
+        # size must differ from every smaller one enlarged to it, by any of
+        # the usual filters, by more than a few pixels (19 at the least today).
+        filters = (Image.NEAREST, Image.BILINEAR, Image.BICUBIC, Image.LANCZOS)
+        for name in ICONS:
+            with Image.open(os.path.join(ARGS.icons, name)) as ico:
+                images = {n: ico.ico.getimage((n, n)).convert("RGBA") for n in ICON_SIZES}
+            for large in ICON_SIZES[1:]:
+                for small in [n for n in ICON_SIZES if n < large]:
+                    with self.subTest(icon=name, size=large, against=small):
+                        apart = min(count_above(difference(images[large].convert("RGB"),
+                                                           images[small].resize((large, large), f).convert("RGB")), 48)
+                                    for f in filters)
+                        self.assertGreaterEqual(apart, 8)
 
 
 class KeyTableChanges(unittest.TestCase):
@@ -536,16 +659,28 @@ class Reproducible(unittest.TestCase):
 
     def test_same_inputs_give_the_same_bytes(self):
         self.assertTrue(ARGS.generator, "--generator is needed for this check")
+        def files(folder):
+            return sorted(os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder)
+                          for n in names)
         with tempfile.TemporaryDirectory() as tmp:
             skins, icons = os.path.join(tmp, "Skins"), os.path.join(tmp, "icons")
             subprocess.run([sys.executable, "-B", ARGS.generator, "--keys", ARGS.keys, "--skins", skins,
                             "--icons", icons], check=True)
             for made, built in ((skins, ARGS.skins), (icons, ARGS.icons)):
-                self.assertEqual(sorted(os.listdir(made)), sorted(os.listdir(built)))
-                for name in sorted(os.listdir(made)):
+                self.assertEqual(files(made), files(built))
+                for name in files(made):
                     with self.subTest(file=name):
                         with open(os.path.join(made, name), "rb") as a, open(os.path.join(built, name), "rb") as b:
                             self.assertTrue(a.read() == b.read(), "%s differs" % name)
+
+
+# The per-scale checks for every further scale: LayoutFiles125, Scaled125, ...
+PER_SCALE = ("LayoutFiles", "Pictures", "Masks", "ArrowSheet")
+for _percent in PERCENTS:
+    for _name in PER_SCALE + ("Scaled",):
+        globals()["%s%d" % (_name, _percent)] = type("%s%d" % (_name, _percent), (globals()[_name],),
+                                                      {"PERCENT": _percent})
+del Scaled  # only its scaled forms run
 
 
 def main():
@@ -560,7 +695,8 @@ def main():
     names = [a for a in rest if not a.startswith("-")]
     options = [a for a in rest if a.startswith("-")]
     if not names:
-        names = ["LayoutFiles", "Pictures", "Masks", "ArrowSheet", "Icons", "KeyTableChanges"]
+        names = (list(PER_SCALE) + ["%s%d" % (n, p) for p in PERCENTS for n in PER_SCALE + ("Scaled",)]
+                 + ["Icons", "KeyTableChanges"])
     unittest.main(argv=[sys.argv[0]] + options + names, verbosity=2)
 
 

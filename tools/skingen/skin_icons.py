@@ -6,7 +6,9 @@ playing  the lit cap with a red badge and a play triangle: a macro plays
 
 Each size is drawn on its own (not scaled from a large one) so the 16-pixel
 tray icon keeps crisp edges, and written as 32-bit bitmaps with an AND mask,
-which every Windows icon loader reads.
+which every Windows icon loader reads. The sizes are those the shell asks for
+at 100 % to 200 %: the small icon's 16, 20, 24, 28 and 32, the large icon's 32,
+40, 48, 56 and 64.
 """
 
 import struct
@@ -15,7 +17,7 @@ from PIL import Image, ImageDraw
 
 from skin_layout import ACCENT, ACCENT_DEEP, DANGER
 
-SIZES = (16, 24, 32, 48)
+SIZES = (16, 20, 24, 28, 32, 40, 48, 56, 64)
 VARIANTS = ("idle", "served", "playing")
 
 

@@ -6,8 +6,11 @@ button's rectangle in the INI file and the place where its look is painted
 can never disagree. Nothing here draws; skin_looks.py does.
 
 Coordinates are client pixels of the window, rectangles are (x, y, w, h).
+The description is of the 100 % skin; scaled_window() gives each further
+scale's windows from it.
 """
 
+import dataclasses
 from dataclasses import dataclass, field
 
 # ---------------------------------------------------------------------------
@@ -78,6 +81,7 @@ class Control:
              button (the first listed that the picture serves).
     field    for a combo box: the height of its closed field; rect's height
              also holds the dropped list.
+    rect100  in a scaled window, the control's rectangle at 100 %.
     """
     key: str
     rect: tuple
@@ -91,6 +95,11 @@ class Control:
     code: int = None
     prefer: tuple = ROLES
     field: int = 0
+    rect100: tuple = None
+
+    @property
+    def size100(self):
+        return (self.rect100 or self.rect)[2:]
 
     def roles_for(self, state, family_files):
         """Roles of this button whose slot shows the picture `state` of its family."""
@@ -127,6 +136,8 @@ class Window:
     face_origins: dict = field(default_factory=dict)   # BUTTONINFO2
     panels: list = field(default_factory=list)          # calm fields under plain controls
     reserved: dict = field(default_factory=dict)        # unskinned controls' places
+    page_input: tuple = None    # where a single-control page's input sits
+    percent: int = 100          # the scale it is laid out for
 
     def control(self, key, family=None):
         for c in self.controls:
@@ -159,8 +170,12 @@ MAKER_LINK = "https://www.vantor.example/"
 
 # JPEG settings: fixed, so the same description always gives the same bytes;
 # 4:4:4 keeps legends crisp and keeps one button's pixels out of its
-# neighbours' 8x8 blocks' colour.
-JPEG_QUALITY = 93
+# neighbours' 8x8 blocks' colour. The quality falls with the scale, since the
+# larger scales would otherwise make up most of the setup (at 93 throughout
+# they add 14 MB of pictures to a 4.3 MB setup), but no lower than keeps the
+# ringing beside an edge within what skin_check allows (at 200 %: 42 of 255
+# at 85, 52 at 80).
+JPEG_QUALITY = {100: 93, 125: 88, 150: 88, 175: 85, 200: 85}
 JPEG_SUBSAMPLING = 0
 
 # ---------------------------------------------------------------------------
@@ -371,13 +386,23 @@ def _main_window(physical_keys):
                      variant="left"))
     c.append(Control("RIGHT_ARROW", (KB_X + 250, MEDIA_ROW_Y, 20, MEDIA_ROW_H), "arrow", "arrow", "",
                      variant="right"))
-    # Arrow sheet frames: up (Flip on) and down (Flip off), frame 1 as shown
-    # beside a resting Flip button and frame 2 a quieter one. Origins sit on
-    # the 8-pixel JPEG grid so each frame keeps its own blocks.
+    w.face_origins = arrow_frame_origins(w.control("LEFT_ARROW").rect[2:])
+    return w
+
+
+def arrow_frame_origins(arrow_size):
+    """Arrow sheet frames: up (Flip on) and down (Flip off), frame 1 as shown
+    beside a resting Flip button and frame 2 a quieter one. Origins sit on
+    the 8-pixel JPEG grid, a block or more apart, so each frame keeps its own
+    blocks at every size."""
+    def on_grid(v):
+        return -(-v // 8) * 8
+    pitch_x, pitch_y = on_grid(arrow_size[0] + 12), on_grid(arrow_size[1] + 10)
+    origins = {}
     for col, side in enumerate(("LEFT", "RIGHT")):
         for row, (direction, frame) in enumerate((("UP", 1), ("UP", 2), ("DOWN", 1), ("DOWN", 2))):
-            w.face_origins["%s_ARROW_%s%d" % (direction, side, frame)] = (16 + 32 * col, 16 + 40 * row)
-    return w
+            origins["%s_ARROW_%s%d" % (direction, side, frame)] = (16 + pitch_x * col, 16 + pitch_y * row)
+    return origins
 
 
 # ---------------------------------------------------------------------------
@@ -448,7 +473,7 @@ PAGE_INPUT = _in_mask(134, 112, 300, 0)
 
 def _composite_window():
     w = Window("composite", "Composite.ini", (COMPOSITE_W, COMPOSITE_H), 12, "composite_bg.jpg",
-               "composite_mask.bmp", COMPOSITE_FAMILIES)
+               "composite_mask.bmp", COMPOSITE_FAMILIES, page_input=PAGE_INPUT)
     c = w.controls
     tab_y, tab_h = 58, 34
     mode_tabs = [("CONTROL_KEY", "Key", "key"), ("CONTROL_MACRO", "Macro", "macro"),
@@ -548,3 +573,47 @@ PAGE_CONTROLS = {
     # (no field under the cycle count: the macro-only form hides that edit)
     "macro": ["FUNC_MACRO_LIST", "FUNC_MACRO_LIST2"],
 }
+
+
+# ---------------------------------------------------------------------------
+# Scales
+
+# The scales the skin is made at, in percent; each but 100 in a folder of its
+# own named by the number.
+PERCENTS = (100, 125, 150, 175, 200)
+
+
+def scale_length(v, percent):
+    """v pixels at `percent`, rounded half up (whole numbers, so no float
+    ever decides an edge)."""
+    return (v * percent + 50) // 100
+
+
+def scale_rect(rect, percent):
+    """A rectangle at `percent` by its edges: rectangles that touch at 100 %
+    touch at every scale, and none that are apart come to overlap."""
+    x, y, w, h = rect
+    x0, y0 = scale_length(x, percent), scale_length(y, percent)
+    return (x0, y0, scale_length(x + w, percent) - x0, scale_length(y + h, percent) - y0)
+
+
+def scaled_window(win, percent):
+    """The window laid out at `percent`: its size, corner and every rectangle
+    scaled; the arrow frames laid out again for the scaled arrows."""
+    if percent == 100:
+        return win
+    controls = [dataclasses.replace(c, rect=scale_rect(c.rect, percent), rect100=c.rect,
+                                    field=scale_rect((0, c.rect[1], 0, c.field), percent)[3])
+                for c in win.controls]
+    out = dataclasses.replace(
+        win, size=tuple(scale_length(v, percent) for v in win.size), corner=scale_length(win.corner, percent),
+        controls=controls, panels=[(scale_rect(r, percent), kind) for r, kind in win.panels],
+        reserved={k: scale_rect(r, percent) for k, r in win.reserved.items()},
+        page_input=win.page_input and scale_rect(win.page_input, percent), percent=percent, face_origins={})
+    if win.face_origins:
+        sizes = {out.control(side).rect[2:] for side in ("LEFT_ARROW", "RIGHT_ARROW")}
+        if len(sizes) != 1:
+            raise ValueError("%s at %d %%: the two arrows differ in size, one frame size cannot serve both"
+                             % (win.ini, percent))
+        out.face_origins = arrow_frame_origins(sizes.pop())
+    return out

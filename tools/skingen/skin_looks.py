@@ -3,6 +3,10 @@
 A look is drawn into a picture of the control's own size, cut from the window
 under it, and pasted back: nothing a button's look does can spill outside its
 rectangle, which is what lets the program cut faces by rectangle.
+
+Looks measure in the 100 % skin's pixels (skin_paint draws them at the scale
+being made). A choice that depends on a control's size (a smaller label on a
+low button) is made from its 100 % size, so every scale makes the same choice.
 """
 
 from PIL import Image
@@ -58,13 +62,13 @@ def _legend_colours(role):
     return PRIMARY, SECONDARY
 
 
-def keycap(img, role, legend, radius=6):
+def keycap(img, role, legend, radius=6, width100=None):
     """A sculpted cap: dark skirt, lighter dished top face, legend on the face.
 
     Pressed sinks the face; hover lifts its tone and rings it in the accent;
     checked ("this key has an assignment") lights an LED bar under the legend.
     """
-    w, h = img.size
+    w, h = p.size(img)
     pressed = role == "pressed"
     p.fill_rrect(img, (0, 0, w, h), radius, [(0, (10, 11, 13)), (1, (8, 9, 10))])
     p.fill_rrect(img, (1, 1, w - 1, h - 1), radius - 1, CAP_SKIRT[role])
@@ -84,14 +88,15 @@ def keycap(img, role, legend, radius=6):
         led_w = max(10, round((face[2] - face[0]) * 0.42))
         cx = w / 2
         y = bottom - 4
-        led = Image.new("L", img.size, 0)
-        led.paste(p.rrect_mask((led_w, 2), 1), (round(cx - led_w / 2), y))
+        x = round(cx - led_w / 2)
+        led = p.rrect_layer(img, (x, y, x + led_w, y + 2), 1)
         p.glow(img, led, ACCENT, 2.2, 0.9)
         p.paint(img, led, ACCENT)
-    _legend(img, face, legend, role)
+    face_w100 = (w if width100 is None else width100) - 2 * side
+    _legend(img, face, legend, role, face_w100)
 
 
-def _legend(img, face, legend, role):
+def _legend(img, face, legend, role, face_w100):
     fx0, fy0, fx1, fy1 = face
     cx = (fx0 + fx1) / 2
     cy = (fy0 + fy1) / 2
@@ -113,7 +118,7 @@ def _legend(img, face, legend, role):
             p.text(img, (fx1 - 6, cy - lift), legend.main, f, main, "rm")
         else:
             # one size for all one-unit caps, so the navigation block reads even
-            size = 11 if fx1 - fx0 >= 48 else 10
+            size = 11 if face_w100 >= 48 else 10
             p.text(img, (cx, cy - lift), legend.main, p.font("medium", size), main)
     elif style == "fkey":
         p.text(img, (cx, cy - lift), legend.main, p.font("semibold", 12), main)
@@ -135,18 +140,18 @@ def _legend(img, face, legend, role):
         raise ValueError(style)
 
 
-def gkey(img, role, legend):
+def gkey(img, role, legend, width100=None):
     """Macro keys: caps like the others with an accent spine on the left, so
     the column reads as its own group at a glance."""
-    keycap(img, role, legend, 6)
-    w, h = img.size
+    keycap(img, role, legend, 6, width100)
+    w, h = p.size(img)
     colour = DIM if role == "disabled" else (ACCENT if role != "normal" else ACCENT_DEEP)
     top = 6 if role == "pressed" else 5
     p.fill_rrect(img, (6, top + 3, 8, h - 12), 1, colour)
 
 
-def mediakey(img, role, legend):
-    keycap(img, role, legend, 9)
+def mediakey(img, role, legend, width100=None):
+    keycap(img, role, legend, 9, width100)
 
 
 # ---------------------------------------------------------------------------
@@ -185,9 +190,13 @@ def _button_ink(role, variant):
     return (214, 220, 227), SECONDARY
 
 
-def button(img, role, label, icon_name="", variant="", radius=7, box=None):
+def small_button(variant, height100):
+    return variant in ("small", "record") or height100 < 30
+
+
+def button(img, role, label, icon_name="", variant="", radius=7, box=None, height100=None):
     """A rounded push button with an optional icon before its label."""
-    w, h = img.size
+    w, h = p.size(img)
     x0, y0, x1, y1 = box or (0, 0, w, h)
     fill = _button_fill(role, variant)
     p.fill_rrect(img, (x0, y0, x1, y1), radius, fill)
@@ -206,7 +215,7 @@ def button(img, role, label, icon_name="", variant="", radius=7, box=None):
     ink, icon_ink = _button_ink(role, variant)
     if variant == "record" and role != "disabled":
         icon_ink = DANGER if role != "pressed" else p.mix(DANGER, WHITE, 0.2)
-    small = variant in ("small", "record") or h < 30
+    small = small_button(variant, h if height100 is None else height100)
     f = p.font("semibold" if variant == "primary" else "medium", 11 if small else 12)
     shift = 1 if role == "pressed" else 0
     cy = (y0 + y1) / 2 + shift
@@ -220,24 +229,24 @@ def button(img, role, label, icon_name="", variant="", radius=7, box=None):
         x += isz + gap
     p.text(img, (x, cy), label, f, ink, "lm")
     if role == "checked":
-        led = Image.new("L", img.size, 0)
-        led.paste(p.ellipse_mask((5, 5), (0, 0, 5, 5)), (x0 + 8, round((y0 + y1) / 2) - 2))
+        ly = round((y0 + y1) / 2) - 2
+        led = p.ellipse_layer(img, (x0 + 8, ly, x0 + 13, ly + 5))
         p.glow(img, led, ACCENT, 2, 0.9)
         p.paint(img, led, ACCENT)
 
 
-def segment(img, role, label, variant):
+def segment(img, role, label, variant, height100=None):
     """One part of the profile selector: buttons that touch, rounded only at
     the selector's two ends."""
-    w, h = img.size
+    w, h = p.size(img)
     box = {"first": (0, 0, w + 12, h), "last": (-12, 0, w, h)}.get(variant, (-12, 0, w + 12, h))
-    button(img, role, label, "", "", 7, box)
+    button(img, role, label, "", "", 7, box, height100)
     if role == "checked":
         p.fill_rrect(img, (10, h - 3, w - 10, h - 1), 1, ACCENT)
 
 
 def titlebutton(img, role, icon_name, variant):
-    w, h = img.size
+    w, h = p.size(img)
     colour = SECONDARY
     if role == "hover":
         p.fill_rrect(img, (0, 0, w, h), 6, DANGER if variant == "close" else (48, 52, 60))
@@ -252,7 +261,7 @@ def titlebutton(img, role, icon_name, variant):
 
 def link(img, role, label):
     """The maker's mark: a chevron and the name; the name is the link."""
-    w, h = img.size
+    w, h = p.size(img)
     mark = ACCENT if role != "disabled" else DIM
     cx, cy = 13, h / 2
     p.icon(img, "chevron_down", (cx, cy + 1), 22, mark, 2.4)
@@ -267,11 +276,11 @@ def link(img, role, label):
 
 def indicator(img, role, label):
     """A lock light: a small LED over its name; checked lights it."""
-    w, h = img.size
+    w, h = p.size(img)
     lit = role == "checked"
     led_w, led_h = 20, 5
-    led = Image.new("L", img.size, 0)
-    led.paste(p.rrect_mask((led_w, led_h), 2.5), (round(w / 2 - led_w / 2), 9))
+    led_x = round(w / 2 - led_w / 2)
+    led = p.rrect_layer(img, (led_x, 9, led_x + led_w, 9 + led_h), 2.5)
     if lit:
         p.glow(img, led, ACCENT, 3.5, 0.95)
         p.paint(img, led, p.mix(ACCENT, WHITE, 0.25))
@@ -293,7 +302,7 @@ def indicator(img, role, label):
 
 def plate(img, role, label):
     """A quiet name plate (not a button): the Flip feature's title."""
-    w, h = img.size
+    w, h = p.size(img)
     p.fill_rrect(img, (0, 0, w, h), 6, (25, 27, 31))
     p.stroke_rrect(img, (0, 0, w, h), 6, (42, 46, 52), 1)
     colour = ACCENT if role == "checked" else SECONDARY
@@ -304,7 +313,7 @@ def plate(img, role, label):
 def captionpanel(img, role):
     """The profile dialog button: the program writes the active profile's name
     across it at an angle, so the panel stays plain and dark."""
-    w, h = img.size
+    w, h = p.size(img)
     fill = {"pressed": (13, 14, 16), "hover": (24, 27, 31)}.get(role, (19, 21, 24))
     p.fill_rrect(img, (0, 0, w, h), 8, fill)
     edge = {"hover": ACCENT, "pressed": ACCENT}.get(role, (44, 48, 55))
@@ -313,7 +322,7 @@ def captionpanel(img, role):
 
 def tab(img, role, label, icon_name):
     """Mode tabs of the key editor; pressed is also how the current mode shows."""
-    w, h = img.size
+    w, h = p.size(img)
     selected = role in ("pressed", "checked")
     fill = {"hover": [(0, (50, 55, 63)), (1, (40, 44, 51))],
             "disabled": (27, 29, 32)}.get(role, [(0, (40, 44, 51)), (1, (32, 35, 40))])
@@ -328,8 +337,7 @@ def tab(img, role, label, icon_name):
     icolour = {"hover": ACCENT, "disabled": DIM}.get(role, SECONDARY)
     if selected:
         colour = icolour = ACCENT
-        bar = Image.new("L", img.size, 0)
-        bar.paste(p.rrect_mask((w - 28, 3), 1.5), (14, h - 4))
+        bar = p.rrect_layer(img, (14, h - 4, w - 14, h - 1), 1.5)
         p.glow(img, bar, ACCENT, 2.5, 0.8)
         p.paint(img, bar, ACCENT)
     f = p.font("semibold", 12)
@@ -341,7 +349,7 @@ def tab(img, role, label, icon_name):
 
 def title(img, role, label, icon_name):
     """The editor's heading: it is a disabled button, so one look for all."""
-    w, h = img.size
+    w, h = p.size(img)
     p.fill_rrect(img, (0, 2, 32, 34), 8, [(0, ACCENT), (1, ACCENT_DEEP)])
     p.icon(img, icon_name, (16, 18), 20, (4, 30, 40), 1.8)
     p.text(img, (44, 11), label, p.font("bold", 15), PRIMARY, "lm")
@@ -379,19 +387,19 @@ def page(img, role, variant, win, origin):
 
     The labels the program draws itself (Record Delay, Cycles) are transparent,
     so the panel stays one flat tone where they sit."""
-    w, h = img.size
+    w, h = p.size(img)
     ox, oy = origin
     page_panel(img, (0, 0, w, h))
 
     def local(rect):
         x, y, rw, rh = rect
-        return (x - ox, y - oy, x - ox + rw, y - oy + rh)
+        return tuple(p.unscaled(v) for v in (x - ox, y - oy, x - ox + rw, y - oy + rh))
 
     controls = {c.key: c for c in win.controls if c.kind == "plain"}
     for key in layout.PAGE_CONTROLS[variant]:
         c = controls[key]
         x0, y0, x1, y1 = local(c.rect)
-        field(img, (x0 - 1, y0 - 1, x1 + 1, y0 + c.field + 1), c.variant)
+        field(img, (x0 - 1, y0 - 1, x1 + 1, y0 + p.unscaled(c.field) + 1), c.variant)
     if variant == "macro":
         small_caps(img, (18, 28), "MACRO")
         small_caps(img, (396, 66), "OPTIONS", anchor="ls")
@@ -404,7 +412,7 @@ def page(img, role, variant, win, origin):
         "media": ("MULTIMEDIA", "Choose the media key this key should send.", "media"),
         "function": ("FUNCTION", "Choose the editing or window function.", "function"),
     }[variant]
-    ix0, iy0, ix1, _ = local(layout.PAGE_INPUT)
+    ix0, iy0, ix1, _ = local(win.page_input)
     cx = (ix0 + ix1) / 2
     p.fill_rrect(img, (round(cx - 22), 14, round(cx + 22), 58), 12, [(0, (38, 42, 49)), (1, (30, 33, 38))])
     p.stroke_rrect(img, (round(cx - 22), 14, round(cx + 22), 58), 12, (56, 61, 69), 1)
@@ -421,27 +429,33 @@ def page(img, role, variant, win, origin):
 # Window bodies
 
 def window_body(img, corner):
-    """Body of every window: a graphite slab with a fine edge."""
-    w, h = img.size
+    """Body of every window: a graphite slab with a fine edge (corner in the
+    100 % skin's measure)."""
+    w, h = p.size(img)
     p.fill_rrect(img, (0, 0, w, h), corner, [(0, BODY_TOP), (1, BODY_BOTTOM)])
     p.stroke_rrect(img, (0, 0, w, h), corner, EDGE, 1)
     p.stroke_rrect(img, (1, 1, w - 1, h - 1), corner - 1, WHITE, 1, 0.04)
 
 
+def _unscaled_rect(rect):
+    return tuple(p.unscaled(v) for v in rect)
+
+
 def main_body(win):
-    w, h = win.size
-    img = Image.new("RGB", (w, h), BODY_BOTTOM)
-    window_body(img, win.corner)
+    img = Image.new("RGB", win.size, BODY_BOTTOM)
+    w, h = p.size(img)
+    corner = p.unscaled(win.corner)
+    window_body(img, corner)
     # top bar
-    bar = Image.new("RGB", (w, 54))
-    p.fill_rrect(bar, (1, 1, w - 1, 60), win.corner - 1, [(0, BAR_TOP), (1, BAR_BOTTOM)])
-    img.paste(bar.crop((1, 1, w - 1, 53)), (1, 1))
+    bar = Image.new("RGB", (win.size[0], p.px(54)))
+    p.fill_rrect(bar, (1, 1, w - 1, 60), corner - 1, [(0, BAR_TOP), (1, BAR_BOTTOM)])
+    img.paste(bar.crop(p.box_px((1, 1, w - 1, 53))), p.box_px((1, 1)))
     p.fill_rrect(img, (1, 53, w - 1, 54), 0, (36, 39, 45))
     # title
     p.fill_rrect(img, (150, 17, 151, 37), 0, (48, 52, 59))
     p.text(img, (166, 27), "ZENTARIC", p.font("bold", 14), PRIMARY, "lm", tracking=2.6)
     p.text(img, (166 + 112, 28), "Gaming keyboard setting", p.font("regular", 12), SECONDARY, "lm")
-    help_x = min(c.rect[0] for c in win.controls if c.kind == "titlebutton")
+    help_x = p.unscaled(min(c.rect[0] for c in win.controls if c.kind == "titlebutton"))
     small_caps(img, (help_x - 14, 27), "BRISKO7 RV60", TERTIARY, "rm", 10)
 
     # the keyboard: a soft shadow and a faint accent underglow, then the case
@@ -461,19 +475,18 @@ def main_body(win):
     seam_x = layout.G_COL_X + layout.G_COL_W + 10
     p.fill_rrect(img, (seam_x, cy + 20, seam_x + 1, cy + ch - 20), 0, (34, 37, 43))
     # the media row's name, before its keys
-    media_left = min(c.rect[0] for c in win.controls if c.kind == "mediakey")
+    media_left = p.unscaled(min(c.rect[0] for c in win.controls if c.kind == "mediakey"))
     small_caps(img, (media_left - 12, layout.MEDIA_ROW_Y + layout.MEDIA_ROW_H / 2), "MEDIA", TERTIARY, "rm", 9)
     # footer caption of the profile panel
-    panel = win.control("FUNC_PROFILES").rect
+    panel = _unscaled_rect(win.control("FUNC_PROFILES").rect)
     small_caps(img, (panel[0] - 12, panel[1] + panel[3] / 2 - 7), "ACTIVE", TERTIARY, "rm", 9)
     small_caps(img, (panel[0] - 12, panel[1] + panel[3] / 2 + 7), "PROFILE", TERTIARY, "rm", 9)
     return img
 
 
 def dialog_body(win, heading, sub, icon_name, sub_font="regular"):
-    w, h = win.size
-    img = Image.new("RGB", (w, h), BODY_BOTTOM)
-    window_body(img, win.corner)
+    img = Image.new("RGB", win.size, BODY_BOTTOM)
+    window_body(img, p.unscaled(win.corner))
     if heading:
         p.fill_rrect(img, (20, 14, 52, 46), 8, [(0, ACCENT), (1, ACCENT_DEEP)])
         p.icon(img, icon_name, (36, 30), 20, (4, 30, 40), 1.8)
@@ -485,9 +498,9 @@ def dialog_body(win, heading, sub, icon_name, sub_font="regular"):
 def profile_body(win):
     img = dialog_body(win, "Profiles", "情景模式 · choose, add and switch profiles", "profile", "cjk")
     for rect, kind in win.panels:
-        x, y, w, h = rect
+        x, y, w, h = _unscaled_rect(rect)
         field(img, (x - 1, y - 1, x + w + 1, y + h + 1), kind)
-    w, h = win.size
+    w, h = p.size(img)
     p.fill_rrect(img, (20, h - 66, w - 20, h - 65), 0, (38, 41, 47))
     return img
 
@@ -496,7 +509,7 @@ def composite_body(win):
     img = dialog_body(win, "", "", "")
     x, y, w, h = layout.MASK_RECT
     page_panel(img, (x, y, x + w, y + h))
-    ww, hh = win.size
+    ww, hh = p.size(img)
     p.fill_rrect(img, (16, hh - 64, ww - 16, hh - 63), 0, (38, 41, 47))
     return img
 
@@ -513,16 +526,17 @@ def draw(img, control, role, win):
     x, y, w, h = control.rect
     sub = img.crop((x, y, x + w, y + h))
     k = control.kind
+    w100, h100 = control.size100
     if k == "key":
-        keycap(sub, role, control.legend)
+        keycap(sub, role, control.legend, width100=w100)
     elif k == "gkey":
-        gkey(sub, role, control.legend)
+        gkey(sub, role, control.legend, w100)
     elif k == "mediakey":
-        mediakey(sub, role, control.legend)
+        mediakey(sub, role, control.legend, w100)
     elif k == "button":
-        button(sub, role, control.label, control.icon, control.variant)
+        button(sub, role, control.label, control.icon, control.variant, height100=h100)
     elif k == "segment":
-        segment(sub, role, control.label, control.variant)
+        segment(sub, role, control.label, control.variant, h100)
     elif k == "titlebutton":
         titlebutton(sub, role, control.icon, control.variant)
     elif k == "link":
@@ -549,7 +563,7 @@ def draw(img, control, role, win):
 def arrow_frame(background, direction, frame):
     """One frame of the Flip arrows, on the window's own background."""
     img = background.copy()
-    w, h = img.size
+    w, h = p.size(img)
     if frame == 1:
         colour = ACCENT if direction == "UP" else SECONDARY
         weight = 1.9

@@ -4,8 +4,16 @@ four times larger and reduced; text uses FreeType's own smoothing.
 
 Everything here is deterministic: no randomness, the basic text layout (the
 same with or without a shaping library installed) and fonts by absolute path.
+
+The looks are written in the pixels of the 100 % skin. Drawn inside
+drawing_scale(s), every coordinate, length, radius, line width, blur and font
+size they give is taken times s, so each scale is drawn at its own resolution
+rather than enlarged from the 100 % picture; at 100 % nothing is converted at
+all, which keeps that skin's bytes as they were.
 """
 
+import math
+from contextlib import contextmanager
 from functools import lru_cache
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
@@ -13,6 +21,46 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 import skin_layout as layout
 
 SS = 4  # supersampling factor for shapes
+
+_scale = 1
+
+
+@contextmanager
+def drawing_scale(s):
+    """Draw at s times the 100 % size while inside."""
+    global _scale
+    before = _scale
+    _scale = s
+    try:
+        yield
+    finally:
+        _scale = before
+
+
+def scaled(v):
+    """A length of the 100 % skin at the scale being drawn, unrounded."""
+    return v if _scale == 1 else v * _scale
+
+
+def px(v):
+    """A coordinate of the 100 % skin on the pixel grid of the scale being
+    drawn, rounded half up like the layout's edges, so a shape drawn on a
+    control's edge lands on the edge the layout file gives."""
+    return v if _scale == 1 else math.floor(v * _scale + 0.5)
+
+
+def box_px(box):
+    return tuple(px(v) for v in box)
+
+
+def unscaled(v):
+    """Pixels of the scale being drawn in the 100 % skin's measure."""
+    return v if _scale == 1 else v / _scale
+
+
+def size(img):
+    """An image's size in the 100 % skin's measure."""
+    return img.size if _scale == 1 else (img.size[0] / _scale, img.size[1] / _scale)
 
 
 def mix(a, b, t):
@@ -27,8 +75,13 @@ def grey(colour):
     return (v, v, v)
 
 
-@lru_cache(maxsize=None)
 def font(weight, size):
+    """The font at `size` 100 % pixels, on whole pixels at the scale drawn."""
+    return _font(weight, px(size))
+
+
+@lru_cache(maxsize=None)
+def _font(weight, size):
     return ImageFont.truetype(layout.FONTS[weight], size, layout_engine=ImageFont.Layout.BASIC)
 
 
@@ -96,35 +149,52 @@ def vgradient(size, stops):
 
 
 def fill_rrect(img, box, radius, fill, opacity=1.0):
-    """Fill a rounded rectangle (box in img pixels, integers) with a colour or
-    a gradient given as stops."""
-    x0, y0, x1, y1 = box
+    """Fill a rounded rectangle (box x0, y0, x1, y1) with a colour or a
+    gradient given as stops."""
+    x0, y0, x1, y1 = box_px(box)
     size = (x1 - x0, y1 - y0)
     if size[0] <= 0 or size[1] <= 0:
         return
-    mask = rrect_mask(size, radius)
+    mask = rrect_mask(size, scaled(radius))
     source = vgradient(size, fill) if isinstance(fill, list) else fill
     paint(img, mask, source, opacity, (x0, y0))
 
 
 def stroke_rrect(img, box, radius, colour, width=1.0, opacity=1.0):
-    x0, y0, x1, y1 = box
+    x0, y0, x1, y1 = box_px(box)
     size = (x1 - x0, y1 - y0)
-    mask = ring_mask(size, radius, (0, 0, size[0], size[1]), width)
+    mask = ring_mask(size, scaled(radius), (0, 0, size[0], size[1]), scaled(width))
     paint(img, mask, colour, opacity, (x0, y0))
+
+
+def rrect_layer(img, box, radius):
+    """Coverage of a rounded rectangle at box, as an "L" image of img's size
+    (for glows and lights laid through it)."""
+    x0, y0, x1, y1 = box_px(box)
+    layer = Image.new("L", img.size, 0)
+    layer.paste(rrect_mask((x1 - x0, y1 - y0), scaled(radius)), (x0, y0))
+    return layer
+
+
+def ellipse_layer(img, box):
+    """Coverage of the ellipse filling box, as an "L" image of img's size."""
+    x0, y0, x1, y1 = box_px(box)
+    layer = Image.new("L", img.size, 0)
+    layer.paste(ellipse_mask((x1 - x0, y1 - y0), (0, 0, x1 - x0, y1 - y0)), (x0, y0))
+    return layer
 
 
 def glow(img, mask_at, colour, blur, opacity):
     """A soft light or shadow from a mask the size of img."""
-    soft = mask_at.filter(ImageFilter.GaussianBlur(blur))
+    soft = mask_at.filter(ImageFilter.GaussianBlur(scaled(blur)))
     paint(img, soft, colour, opacity)
 
 
 def shadow_rrect(img, box, radius, blur, offset=(0, 0), colour=(0, 0, 0), opacity=0.6):
     m = Image.new("L", img.size, 0)
-    x0, y0, x1, y1 = box
-    dx, dy = offset
-    m.paste(rrect_mask((x1 - x0, y1 - y0), radius), (x0 + dx, y0 + dy))
+    x0, y0, x1, y1 = box_px(box)
+    dx, dy = box_px(offset)
+    m.paste(rrect_mask((x1 - x0, y1 - y0), scaled(radius)), (x0 + dx, y0 + dy))
     glow(img, m, colour, blur, opacity)
 
 
@@ -132,11 +202,12 @@ def shadow_rrect(img, box, radius, blur, offset=(0, 0), colour=(0, 0, 0), opacit
 # Text
 
 def text_width(s, fnt, tracking=0.0):
+    """In the 100 % skin's measure, as the looks place things."""
     if not s:
         return 0
     if tracking == 0:
-        return fnt.getlength(s)
-    return sum(fnt.getlength(c) for c in s) + tracking * (len(s) - 1)
+        return unscaled(fnt.getlength(s))
+    return sum(unscaled(fnt.getlength(c)) for c in s) + tracking * (len(s) - 1)
 
 
 def text(img, xy, s, fnt, colour, anchor="mm", tracking=0.0):
@@ -146,7 +217,7 @@ def text(img, xy, s, fnt, colour, anchor="mm", tracking=0.0):
         return
     d = ImageDraw.Draw(img)
     if tracking == 0:
-        d.text(xy, s, font=fnt, fill=colour[:3], anchor=anchor)
+        d.text(tuple(scaled(v) for v in xy), s, font=fnt, fill=colour[:3], anchor=anchor)
         return
     width = text_width(s, fnt, tracking)
     x, y = xy
@@ -155,14 +226,14 @@ def text(img, xy, s, fnt, colour, anchor="mm", tracking=0.0):
     elif anchor[0] == "r":
         x -= width
     for c in s:
-        d.text((x, y), c, font=fnt, fill=colour[:3], anchor="l" + anchor[1])
-        x += fnt.getlength(c) + tracking
+        d.text((scaled(x), scaled(y)), c, font=fnt, fill=colour[:3], anchor="l" + anchor[1])
+        x += unscaled(fnt.getlength(c)) + tracking
 
 
 def glow_text(img, xy, s, fnt, colour, anchor="mm", blur=3, opacity=0.55):
     """Text with a soft light of its own colour behind it (lit legends)."""
     m = Image.new("L", img.size, 0)
-    ImageDraw.Draw(m).text(xy, s, font=fnt, fill=255, anchor=anchor)
+    ImageDraw.Draw(m).text(tuple(scaled(v) for v in xy), s, font=fnt, fill=255, anchor=anchor)
     glow(img, m, colour, blur, opacity)
     text(img, xy, s, fnt, colour, anchor)
 
@@ -172,11 +243,11 @@ def glow_text(img, xy, s, fnt, colour, anchor="mm", blur=3, opacity=0.55):
 
 def icon(img, name, centre, size, colour, weight=1.6):
     """Draw icon `name` centred at `centre`, `size` pixels square."""
-    n = max(1, round(size))
+    n = max(1, round(scaled(size)))
     big = Image.new("L", (n * SS, n * SS), 0)
     d = ImageDraw.Draw(big)
     s = n * SS
-    lw = max(1, round(weight * SS))
+    lw = max(1, round(scaled(weight) * SS))
 
     def P(x, y):
         return (x * s, y * s)
@@ -306,6 +377,6 @@ def icon(img, name, centre, size, colour, weight=1.6):
     else:
         raise ValueError("unknown icon " + name)
     mask = big.resize((n, n), Image.BOX)
-    x = round(centre[0] - n / 2)
-    y = round(centre[1] - n / 2)
+    x = round(scaled(centre[0]) - n / 2)
+    y = round(scaled(centre[1]) - n / 2)
     paint(img, mask, colour, 1.0, (x, y))

@@ -6,7 +6,9 @@ for people.
     skingen.py --keys physical_keys.tsv --skins DIR --icons DIR [--previews DIR]
 
 physical_keys.tsv is what print_physical_keys writes from the program's key
-table. The same inputs always give the same bytes.
+table. The 100 % skin goes into DIR, each further scale into DIR/<percent>
+(its previews likewise into the previews folder). The same inputs always give
+the same bytes.
 """
 
 import argparse
@@ -126,9 +128,9 @@ def render_arrow_sheet(win, background):
     return sheet
 
 
-def save_picture(img, path):
+def save_picture(img, path, percent=100):
     if path.lower().endswith(".jpg"):
-        img.save(path, "JPEG", quality=layout.JPEG_QUALITY, subsampling=layout.JPEG_SUBSAMPLING,
+        img.save(path, "JPEG", quality=layout.JPEG_QUALITY[percent], subsampling=layout.JPEG_SUBSAMPLING,
                  optimize=False, progressive=False)
     elif path.lower().endswith(".bmp"):
         img.convert("RGB").save(path, "BMP")
@@ -211,7 +213,7 @@ def program_labels(img, win, keys):
     f = paint.font("regular", 11)
     for key in keys:
         c = win.control(key)
-        x, y, w, h = c.rect
+        x, y, w, h = (paint.unscaled(v) for v in c.rect)
         if c.variant == "check":
             paint.stroke_rrect(img, (x + 2, y + 2, x + 15, y + 15), 2, (228, 228, 228), 1)
         elif c.variant == "label":
@@ -224,9 +226,9 @@ def slanted_caption(img, rect, caption):
     """Roughly how the program writes the active profile's name on its panel:
     10-point light grey text rising at 26.8 degrees, centred."""
     f = paint.font("cjk", 13)
-    w = round(paint.text_width(caption, f)) + 4
-    strip = Image.new("L", (w, 20), 0)
-    ImageDraw.Draw(strip).text((2, 10), caption, font=f, fill=255, anchor="lm")
+    w = round(paint.scaled(paint.text_width(caption, f))) + paint.px(4)
+    strip = Image.new("L", (w, paint.px(20)), 0)
+    ImageDraw.Draw(strip).text(paint.box_px((2, 10)), caption, font=f, fill=255, anchor="lm")
     turned = strip.rotate(26.8, resample=Image.BICUBIC, expand=True)
     x, y, rw, rh = rect
     at = (x + (rw - turned.size[0]) // 2, y + (rh - turned.size[1]) // 2)
@@ -314,28 +316,55 @@ def looks_sheet(windows, decoded):
         (composite, "FUNC_MACRO_RECORD", "macro", "Record"), (profile, "CONTROL2_APPLY", "profile", "Profile Apply"),
     ]
     roles = layout.ROLES
-    cell_w = max(win.control(key, fam).rect[2] for win, key, fam, _ in samples) + 28
-    row_h = max(win.control(key, fam).rect[3] for win, key, fam, _ in samples) + 18
-    label_w = 130
-    head = 34
-    sheet = Image.new("RGB", (label_w + cell_w * len(roles) + 12, head + row_h * len(samples) + 10),
+    # laid out in the sheet's own pixels; the texts are placed in the 100 %
+    # skin's measure, as everything paint draws
+    un = paint.unscaled
+    cell_w = max(win.control(key, fam).rect[2] for win, key, fam, _ in samples) + paint.px(28)
+    row_h = max(win.control(key, fam).rect[3] for win, key, fam, _ in samples) + paint.px(18)
+    label_w = paint.px(130)
+    head = paint.px(34)
+    sheet = Image.new("RGB", (label_w + cell_w * len(roles) + paint.px(12), head + row_h * len(samples) + paint.px(10)),
                       looks.BODY_BOTTOM)
     f = paint.font("semibold", 11)
     for i, role in enumerate(roles):
-        paint.text(sheet, (label_w + cell_w * i + cell_w / 2, head / 2), role.upper(), f, looks.SECONDARY,
+        paint.text(sheet, (un(label_w + cell_w * i + cell_w / 2), un(head / 2)), role.upper(), f, looks.SECONDARY,
                    tracking=1.2)
     for r, (win, key, fam, label) in enumerate(samples):
         c = win.control(key, fam)
         y = head + r * row_h
-        paint.text(sheet, (12, y + row_h / 2), label, paint.font("medium", 12), looks.PRIMARY, "lm")
+        paint.text(sheet, (12, un(y + row_h / 2)), label, paint.font("medium", 12), looks.PRIMARY, "lm")
         for i, role in enumerate(roles):
             cell = face(decoded, win, c, role)
             x = label_w + cell_w * i + (cell_w - c.rect[2]) // 2
             sheet.paste(cell, (x, y + (row_h - c.rect[3]) // 2))
+    if main.percent != 100:
+        return sheet
+    # 100 % pixels doubled, to see them one by one
     return sheet.resize((sheet.size[0] * 2, sheet.size[1] * 2), Image.NEAREST)
 
 
 # ---------------------------------------------------------------------------
+
+def scale_folder(base, percent):
+    return base if percent == 100 else os.path.join(base, str(percent))
+
+
+def write_skin(windows, folder, previews):
+    """One scale's files, and its previews when a folder is given."""
+    os.makedirs(folder, exist_ok=True)
+    decoded = {}
+    for win in windows:
+        for name, img in render_window(win).items():
+            path = os.path.join(folder, name)
+            save_picture(img, path, win.percent)
+            decoded[name] = Image.open(path).convert("RGB")
+        save_picture(shape_mask(win).convert("RGB"), os.path.join(folder, win.mask))
+        with open(os.path.join(folder, win.ini), "w", encoding="ascii", newline="") as f:
+            f.write(ini_text(win))
+    if previews:
+        os.makedirs(previews, exist_ok=True)
+        write_previews(windows, decoded, previews)
+
 
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -350,16 +379,16 @@ def main(argv):
     except ValueError as e:
         print("skingen: %s" % e, file=sys.stderr)
         return 1
-    os.makedirs(args.skins, exist_ok=True)
-    decoded = {}
-    for win in windows:
-        for name, img in render_window(win).items():
-            path = os.path.join(args.skins, name)
-            save_picture(img, path)
-            decoded[name] = Image.open(path).convert("RGB")
-        save_picture(shape_mask(win).convert("RGB"), os.path.join(args.skins, win.mask))
-        with open(os.path.join(args.skins, win.ini), "w", encoding="ascii", newline="") as f:
-            f.write(ini_text(win))
+    for percent in layout.PERCENTS:
+        try:
+            scaled = [layout.scaled_window(win, percent) for win in windows]
+        except ValueError as e:
+            print("skingen: %s" % e, file=sys.stderr)
+            return 1
+        folder = scale_folder(args.skins, percent)
+        previews = scale_folder(args.previews, percent) if args.previews else None
+        with paint.drawing_scale(percent / 100):
+            write_skin(scaled, folder, previews)
 
     os.makedirs(args.icons, exist_ok=True)
     for variant in skin_icons.VARIANTS:
@@ -367,9 +396,9 @@ def main(argv):
             f.write(skin_icons.ico_bytes(skin_icons.icon_set(variant)))
 
     if args.previews:
-        os.makedirs(args.previews, exist_ok=True)
-        write_previews(windows, decoded, args.previews)
-        strip = Image.new("RGBA", (sum(skin_icons.SIZES) * 3 + 16 * 12, 64), (0, 0, 0, 0))
+        sizes = skin_icons.SIZES
+        strip = Image.new("RGBA", (len(skin_icons.VARIANTS) * (sum(sizes) + 12 * len(sizes) + 16),
+                                   max(sizes) + 16), (0, 0, 0, 0))
         x = 8
         for variant in skin_icons.VARIANTS:
             for n in skin_icons.SIZES:
