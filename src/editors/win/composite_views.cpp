@@ -125,7 +125,14 @@ void Lumbra_DlgComposite::OnSkinScaleChanged() {
 }
 
 void Lumbra_DlgComposite::PlaceApply() {
-  if (SkinAtTemplateDpi()) return;
+  if (SkinAtTemplateDpi()) {
+    // Back at the place the template gives it, as the dialog manager put it.
+    RECT place{kApplyUnits.x, kApplyUnits.y, kApplyUnits.x + kApplyUnits.width, kApplyUnits.y + kApplyUnits.height};
+    ::MapDialogRect(hwnd_, &place);
+    ::MoveWindow(Item(IDC_EDITOR_APPLY), place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 FALSE);
+    return;
+  }
   const SkinRect at = DialogUnitsAtScale(kApplyUnits, SkinScale());
   ::MoveWindow(Item(IDC_EDITOR_APPLY), at.x, at.y, at.width, at.height, FALSE);
 }
