@@ -43,6 +43,18 @@
 //                                    check box, or a column number that cell's middle
 //   winprobe hit X Y                 the window at screen point X,Y: hwnd, class, id, its hit-test answer
 //
+// The skinned windows' layout, WHICH being main, editor or profile (the
+// dialog with the profile list):
+//   winprobe layout WHICH            "window client=W,H", then a line per visible control: id, class,
+//                                    rect (in the client area), inside=1 when it lies wholly in the
+//                                    client area, and whether its text fits it, measured by the control
+//                                    in the program's process with its own font: fits=1|0 for push
+//                                    buttons (their ideal size) and edit fields (their characters'
+//                                    positions), fits=? for other texts, fits=- without one
+//   winprobe dpi-changed WHICH DPI   sends WM_DPICHANGED as the system does when the window's monitor
+//                                    changes scale: the DPI, the window's rectangle kept at its place
+//                                    and scaled by the DPI's ratio (written into the program's memory)
+//
 // Exit code 0 on success, 1 when what was asked for is not there, 2 on usage.
 #include <windows.h>
 #include <commctrl.h>
@@ -85,7 +97,7 @@ int Usage() {
              "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y |\n"
              "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
              "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-cell ID ROW COL |\n"
-             "       editor-focus\n",
+             "       editor-focus | layout main|editor|profile | dpi-changed main|editor|profile DPI\n",
              stderr);
   return 2;
 }
@@ -315,6 +327,101 @@ bool ListCellRect(HWND list, int row, int column, RECT& cell) {
          memory.Read(0, &cell, sizeof cell);
 }
 
+constexpr int kProfileListId = 1007;
+
+// The skinned window WHICH of the program: main, editor or profile.
+HWND FindSkinnedWindow(HWND main, const std::string& which) {
+  if (which == "main") return main;
+  if (which == "editor") return FindKeyEditor(ProcessOf(main));
+  if (which == "profile") return FindDialogWithControl(ProcessOf(main), kProfileListId);
+  return nullptr;
+}
+
+// Whether a control's text fits it, measured in the program's own process
+// with the control's own font (a font handle means nothing in another
+// process): a push button's ideal size for its caption (BCM_GETIDEALSIZE)
+// against its size, an edit field's first and past-the-last character
+// positions (EM_POSFROMCHAR) against its client area. What was measured goes
+// into detail; nullopt for a control whose text is not measured so
+// (owner-drawn buttons draw their faces; a check box here shows only its
+// box; labels and drop-downs answer no such message).
+std::optional<bool> TextFits(HWND control, const std::wstring& text, std::string& detail) {
+  if (text.empty()) return std::nullopt;
+  const std::wstring cls = ClassOf(control);
+  RECT client{};
+  ::GetClientRect(control, &client);
+  const LONG style = static_cast<LONG>(::GetWindowLongPtrW(control, GWL_STYLE));
+  char line[160];
+  if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+    const LONG type = style & BS_TYPEMASK;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return std::nullopt;
+    RemoteMemory memory(ProcessOf(control), sizeof(SIZE));
+    SIZE ideal{0, 0};
+    if (!memory || !memory.Write(0, &ideal, sizeof ideal) ||
+        SendWithin(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(memory.at())) <= 0 ||
+        !memory.Read(0, &ideal, sizeof ideal)) {
+      return std::nullopt;
+    }
+    std::snprintf(line, sizeof line, " ideal=%ld,%ld room=%ld,%ld", ideal.cx, ideal.cy, client.right, client.bottom);
+    detail = line;
+    return ideal.cx <= client.right && ideal.cy <= client.bottom;
+  }
+  if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
+    const LRESULT first = SendWithin(control, EM_POSFROMCHAR, 0, 0);
+    const LRESULT past = SendWithin(control, EM_POSFROMCHAR, text.size(), 0);
+    if (first == -1 || past == -1) return std::nullopt;
+    const int left = static_cast<short>(LOWORD(first));
+    const int right = static_cast<short>(LOWORD(past));
+    std::snprintf(line, sizeof line, " text-x=%d..%d room=%ld", left, right, client.right);
+    detail = line;
+    return left >= 0 && right <= client.right;
+  }
+  return std::nullopt;
+}
+
+int PrintLayout(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  std::printf("window client=%ld,%ld\n", client.right, client.bottom);
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    const bool inside = r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
+    std::printf("control id=%d class=%s rect=%ld,%ld,%ld,%ld inside=%d", ::GetDlgCtrlID(child),
+                Utf8(ClassOf(child)).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top, inside ? 1 : 0);
+    const std::wstring text = TextOf(child);
+    std::string detail;
+    if (const std::optional<bool> fits = TextFits(child, text, detail)) {
+      std::printf("%s fits=%d text=%s\n", detail.c_str(), *fits ? 1 : 0, Utf8(text).c_str());
+    } else {
+      std::printf(" fits=%s text=%s\n", text.empty() ? "-" : "?", Utf8(text).c_str());
+    }
+  }
+  return 0;
+}
+
+int SendDpiChanged(HWND window, int dpi) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  RemoteMemory memory(ProcessOf(window), sizeof(RECT));
+  if (!memory) return 1;
+  // For a scale change on the same monitor the system keeps the window's top
+  // left where it is and scales its size.
+  const RECT suggested{r.left, r.top, r.left + ::MulDiv(r.right - r.left, dpi, 96),
+                       r.top + ::MulDiv(r.bottom - r.top, dpi, 96)};
+  if (!memory.Write(0, &suggested, sizeof suggested)) return 1;
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                             reinterpret_cast<LPARAM>(memory.at()), SMTO_NORMAL, 20000, &result)) {
+    return 1;
+  }
+  ::GetWindowRect(window, &r);
+  std::printf("rect=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return 0;
+}
+
 // The key editor's verbs; nullopt when verb is none of them.
 std::optional<int> EditorVerb(HWND main, const std::vector<std::string>& args, wchar_t** argv) {
   const std::string& verb = args[0];
@@ -496,6 +603,14 @@ int wmain(int argc, wchar_t** argv) {
     if (!::SendMessageTimeoutW(main, message, w, l, SMTO_NORMAL, 10000, &result)) return 1;
     std::printf("result=%llu\n", static_cast<unsigned long long>(result));
     return 0;
+  }
+  if ((verb == "layout" && args.size() == 2) || (verb == "dpi-changed" && args.size() == 3)) {
+    HWND window = FindSkinnedWindow(main, args[1]);
+    if (!window) {
+      std::fprintf(stderr, "winprobe: no %s window\n", args[1].c_str());
+      return 1;
+    }
+    return verb == "layout" ? PrintLayout(window) : SendDpiChanged(window, static_cast<int>(Number(args[2].c_str())));
   }
   if (verb == "item" && args.size() == 2) {
     HWND item = ::GetDlgItem(main, static_cast<int>(Number(args[1].c_str())));

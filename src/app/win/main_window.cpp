@@ -10,6 +10,7 @@
 #include "platform/win_text.h"
 #include "skin/win/ini_file.h"
 #include "skin/win/skin_failure.h"
+#include "ui/win/dpi.h"
 
 namespace zentaric {
 
@@ -77,9 +78,9 @@ CLumbra_QR7Dlg::CLumbra_QR7Dlg(const ProgramPaths& paths, ProgramCore& core, Fac
       startHidden_(startHidden),
       icon_(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0))),
-      smallIcon_(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
-                                                  IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                  ::GetSystemMetrics(SM_CYSMICON), 0))) {
+      // The tray's icon too: at the size the shell asks for at the system's
+      // DPI, picked from the sizes the resource carries.
+      smallIcon_(ui::LoadSmallIcon(IDR_MAINFRAME)) {
   SetUpButtonObjects();
 }
 

@@ -26,6 +26,7 @@
 #include "skin/win/base_dialog.h"
 #include "skin/win/face_sets.h"
 #include "skin/win/png_button.h"
+#include "skin/win/skin_placement.h"
 #include "ui/win/gdi_handles.h"
 #include "ui/win/tray_icon.h"
 
@@ -59,6 +60,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   bool OnCommand(UINT id, UINT code, HWND control) override;
   bool OnNcPaint(HRGN region) override;
   bool OnPaint() override;
+  bool ScaleUsable(int scale) const override;
+  void OnSkinScaleChanged() override;
   void OnOK() override;
   void OnCancel() override;
 
@@ -78,7 +81,9 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   // the tray holds no pictures. ReleaseFaces does nothing while it shows.
   void DrawFaces();
   void ReleaseFaces();
+  // Places every skinned control in one pass.
   void SetUpControls();
+  void PlaceSkinnedButtons();
   FaceLook Look(int normal, int hover, int pressed, int disabled, int checked, bool second = false) const;
   CPngButton& Button(int id);
   void PlaceButton(int id, std::u16string_view key, const FaceLook& look);
@@ -169,6 +174,10 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   const FaceSet* main_ = nullptr;
   const FaceSet* main2_ = nullptr;
   const FaceSet* arrow_ = nullptr;
+  // The pass SetUpControls places in, while it runs.
+  PlacementPass* placement_ = nullptr;
+  // The macro-light bank the lock indicator shows, once told.
+  std::optional<int> shownBank_;
 
   ui::UniqueMenu profileMenu_;
   ui::UniqueHook keyFilter_;

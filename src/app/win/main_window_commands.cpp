@@ -135,6 +135,8 @@ void CLumbra_QR7Dlg::OpenProfileDialog() {
         hwnd_, CLumbra_DlgProfile::Files{Wide(paths_.profileSkin), Wide(paths_.skinFolder), Wide(paths_.programFolder)},
         faces_, *store_, core_.files, host);
   }
+  // Over this window, so on its monitor.
+  profileDialog_->SetOpeningDpi(SkinDpi());
   profileDialog_->DoModal();
   ReleaseFaces();
 }

@@ -10,6 +10,7 @@
 #include "platform/win_text.h"
 #include "profiles/decimal_setting.h"
 #include "skin/skin_keys.h"
+#include "skin/skin_scale.h"
 #include "skin/win/skin_placement.h"
 
 namespace zentaric {
@@ -67,21 +68,41 @@ void CLumbra_QR7Dlg::SetUpButtonObjects() {
 
 CPngButton& CLumbra_QR7Dlg::Button(int id) { return *buttons_.at(id); }
 
+bool CLumbra_QR7Dlg::ScaleUsable(int scale) const {
+  const auto requests = MainFaceRequests();
+  return !requests[0].name.empty() && ScaledFaceRequests(requests, scale).FilesThere(Wide(paths_.programFolder));
+}
+
 bool CLumbra_QR7Dlg::LoadFaces() {
   const auto requests = MainFaceRequests();
   if (requests[0].name.empty()) return false;
+  const ScaledFaceRequests scaled(requests, SkinScale());
   // Only checked here; the pictures are drawn when the window first shows.
-  if (!faces_.Declare(Wide(paths_.programFolder), requests)) return false;
-  main_ = faces_.Find(u"main.main");
-  main2_ = faces_.Find(u"main.main2");
-  arrow_ = faces_.Find(u"main.arrow");
+  if (!faces_.Declare(Wide(paths_.programFolder), scaled.Requests())) return false;
+  main_ = faces_.Find(scaled.Requests()[0].name);
+  main2_ = faces_.Find(scaled.Requests()[1].name);
+  arrow_ = faces_.Find(scaled.Requests()[2].name);
   return main_ && main2_ && arrow_;
 }
 
 void CLumbra_QR7Dlg::DrawFaces() {
   const auto requests = MainFaceRequests();
+  if (requests[0].name.empty()) return;
+  const ScaledFaceRequests scaled(requests, SkinScale());
   // A picture that no longer decodes ends the program the orderly way.
-  if (!requests[0].name.empty()) faces_.Render(hwnd_, Wide(paths_.programFolder), requests);
+  if (!faces_.Render(hwnd_, Wide(paths_.programFolder), scaled.Requests())) return;
+  // Those of a scale the window showed before are given back.
+  faces_.ReleaseOthers(hwnd_, scaled.Requests());
+}
+
+void CLumbra_QR7Dlg::OnSkinScaleChanged() {
+  if (!LoadFaces()) return;  // a missing picture has ended the program
+  SetUpControls();
+  // What the controls showed beyond their place and look.
+  if (const int open = core_.link.editorButton.load(); open != 0) KeyEditorOpened(open);
+  if (shownBank_) ShowBankLook(*shownBank_);
+  // Hidden in the tray the window holds no faces; they are drawn when it shows.
+  if (::IsWindowVisible(hwnd_)) DrawFaces();
 }
 
 void CLumbra_QR7Dlg::ReleaseFaces() {
@@ -99,10 +120,19 @@ FaceLook CLumbra_QR7Dlg::Look(int normal, int hover, int pressed, int disabled, 
 }
 
 void CLumbra_QR7Dlg::PlaceButton(int id, std::u16string_view key, const FaceLook& look) {
-  PlaceImageButton(Button(id), SkinFile(), kButtonInfo, key, look);
+  PlaceImageButton(Button(id), SkinFile(), kButtonInfo, key, look, placement_);
 }
 
 void CLumbra_QR7Dlg::SetUpControls() {
+  // Every button's move in one pass: one at a time they were a large share
+  // of the start.
+  PlacementPass pass(static_cast<int>(buttons_.size()));
+  placement_ = &pass;
+  PlaceSkinnedButtons();
+  placement_ = nullptr;
+}
+
+void CLumbra_QR7Dlg::PlaceSkinnedButtons() {
   const FaceLook keyLook = Look(N, O, D, N, X);
   const FaceLook plain = Look(N, O, D, N, N);
   const FaceLook indicator = Look(N, N, N, N, O);
@@ -116,6 +146,7 @@ void CLumbra_QR7Dlg::SetUpControls() {
   PlaceButton(IDC_MAIN_PROFILES, u"FUNC_PROFILES", plain);
   Button(IDC_MAIN_PROFILES).SetTextOptions(true, 10, L"Arial", 0xE4E4E4, 0x28);
   Button(IDC_MAIN_PROFILES).SetTextAngle(268, true);
+  Button(IDC_MAIN_PROFILES).SetTextPixelsPerInch(SkinPixelsPerInch(SkinScale()));
 
   PlaceButton(IDC_MAIN_MACRO, u"FUNC_MACRO", plain);
   PlaceButton(IDOK, u"CONTROL_OK", plain);
@@ -162,6 +193,7 @@ void CLumbra_QR7Dlg::SetUpControls() {
 
   PlaceButton(IDC_MAIN_VERSION, u"VANTOR_VER", Look(N, N, N, N, N));
   Button(IDC_MAIN_VERSION).SetTextOptions(true, 8, L"Verdana", 0xE4E4E4, 0x24);
+  Button(IDC_MAIN_VERSION).SetTextPixelsPerInch(SkinPixelsPerInch(SkinScale()));
   ::SetWindowTextW(Item(IDC_MAIN_VERSION), L"");
   ::EnableWindow(Item(IDC_MAIN_VERSION), FALSE);
 
@@ -239,6 +271,7 @@ void CLumbra_QR7Dlg::RefreshGKeyChecks() {
 }
 
 void CLumbra_QR7Dlg::ShowBankLook(int bank) {
+  shownBank_ = bank;
   Button(IDC_MAIN_LOCK_AB).SetFaces(bank ? Look(O, O, O, O, N) : Look(N, N, N, N, O));
 }
 

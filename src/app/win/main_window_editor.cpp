@@ -20,6 +20,8 @@ void CLumbra_QR7Dlg::MakeKeyEditor() {
 
 void CLumbra_QR7Dlg::OpenKeyEditor(int buttonId) {
   if (!editor_) return;
+  // It opens next to the button, on this window's monitor.
+  editor_->SetOpeningDpi(SkinDpi());
   editor_->OpenForButton(buttonId);
   // Opened while the program sat in the tray: its pictures go with it.
   ReleaseFaces();

@@ -88,10 +88,17 @@ BOOL Lumbra_DlgComposite::OnInitDialog() {
     return FALSE;
   }
   enterEscape_.Install(hwnd_);
-  PlaceControls();
+  {
+    PlacementPass pass(static_cast<int>(buttons_.size()) + 10);
+    PlaceControls(&pass);
+  }
   MakeFonts();
   FillDropDowns();
   SetUpMacroPanel();
+  if (!SkinAtTemplateDpi()) {
+    PlaceApply();
+    ScaleActionColumns();
+  }
 
   const EditorChange opened = editor_.Open(openingButton_, openingKeyIndex_);
   ::SendMessageW(Item(IDC_EDITOR_RECORD_DELAY), BM_SETCHECK,

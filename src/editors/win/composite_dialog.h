@@ -27,6 +27,7 @@
 #include "skin/win/face_sets.h"
 #include "skin/win/panel_colours.h"
 #include "skin/win/png_button.h"
+#include "skin/win/skin_placement.h"
 #include "ui/win/combo_box_4_list_ctrl.h"
 #include "ui/win/gdi_handles.h"
 #include "ui/win/report_ctrl.h"
@@ -57,12 +58,18 @@ class Lumbra_DlgComposite final : public CBaseDialog {
   void OnCancel() override;
   bool OnCommand(UINT id, UINT code, HWND control) override;
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool ScaleUsable(int scale) const override;
+  void OnSkinScaleChanged() override;
 
  private:
   // ---- look and place (composite_views.cpp)
   bool RenderFaces();
   CPngButton& Button(int id);
-  void PlaceControls();
+  void PlaceControls(PlacementPass* pass = nullptr);
+  // Apply keeps its template place where that is the skin's; elsewhere it
+  // goes to that place at the skin's scale.
+  void PlaceApply();
+  void ScaleActionColumns();
   void DressMacroOnlyForm();
   void MakeFonts();
   void FillDropDowns();
@@ -120,6 +127,7 @@ class Lumbra_DlgComposite final : public CBaseDialog {
 
   // Made the first time the editor opens, kept for the program's life.
   std::array<ui::UniqueFont, 5> fonts_;
+  int fontsPixelsPerInch_ = 0;
   // The dialog's picture as a brush, for the controls drawn without a
   // background of their own; made at each opening.
   ui::UniqueBrush backdrop_;

@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "skin/button_face.h"
 #include "skin/skin_keys.h"
+#include "skin/skin_scale.h"
 #include "skin/win/skin_placement.h"
 
 namespace zentaric {
@@ -56,37 +57,91 @@ FaceLook MaskLook(const FaceSet& set) { return FaceLook{set.normal, set.hover, s
 
 }  // namespace
 
-bool Lumbra_DlgComposite::RenderFaces() {
-  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 5> kSets = {{
-      {u"composite.key", u"key"},
-      {u"composite.macro", u"macro"},
-      {u"composite.macro2", u"macro2"},
-      {u"composite.media", u"media"},
-      {u"composite.function", u"function"},
-  }};
-  std::array<FaceSetRequest, kSets.size()> requests{};
-  for (std::size_t i = 0; i < kSets.size(); ++i) {
-    const FaceFamilyFiles* family = FindFaceFamily(kSets[i].second);
-    if (!family) return false;
-    requests[i] = {kSets[i].first, *family};
+namespace {
+
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 5> kFaceSets = {{
+    {u"composite.key", u"key"},
+    {u"composite.macro", u"macro"},
+    {u"composite.macro2", u"macro2"},
+    {u"composite.media", u"media"},
+    {u"composite.function", u"function"},
+}};
+
+// The editor's five sets of the 100 % skin; empty when a family is unknown.
+std::optional<std::array<FaceSetRequest, kFaceSets.size()>> EditorFaceRequests() {
+  std::array<FaceSetRequest, kFaceSets.size()> requests{};
+  for (std::size_t i = 0; i < kFaceSets.size(); ++i) {
+    const FaceFamilyFiles* family = FindFaceFamily(kFaceSets[i].second);
+    if (!family) return std::nullopt;
+    requests[i] = {kFaceSets[i].first, *family};
   }
+  return requests;
+}
+
+// The Apply button's template place, in dialog units.
+constexpr SkinRect kApplyUnits{178, 235, 67, 20};
+
+}  // namespace
+
+bool Lumbra_DlgComposite::ScaleUsable(int scale) const {
+  const auto requests = EditorFaceRequests();
+  return requests && ScaledFaceRequests(*requests, scale).FilesThere(parts_.programFolder);
+}
+
+bool Lumbra_DlgComposite::RenderFaces() {
+  const auto requests = EditorFaceRequests();
+  if (!requests) return false;
+  const ScaledFaceRequests scaled(*requests, SkinScale());
   // Drawn at the first open, and again after the program gave the pixels
   // back while it sat in the tray; every picture is checked before any
   // canvas is drawn, and a missing one ends the program.
-  if (!parts_.faces.Render(hwnd_, parts_.programFolder, requests)) return false;
-  keyFaces_ = parts_.faces.Find(u"composite.key");
-  macroFaces_ = parts_.faces.Find(u"composite.macro");
-  macro2Faces_ = parts_.faces.Find(u"composite.macro2");
-  mediaFaces_ = parts_.faces.Find(u"composite.media");
-  functionFaces_ = parts_.faces.Find(u"composite.function");
+  if (!parts_.faces.Render(hwnd_, parts_.programFolder, scaled.Requests())) return false;
+  parts_.faces.ReleaseOthers(hwnd_, scaled.Requests());
+  const auto set = [&](std::size_t i) { return parts_.faces.Find(scaled.Requests()[i].name); };
+  keyFaces_ = set(0);
+  macroFaces_ = set(1);
+  macro2Faces_ = set(2);
+  mediaFaces_ = set(3);
+  functionFaces_ = set(4);
   return keyFaces_ && macroFaces_ && macro2Faces_ && mediaFaces_ && functionFaces_;
+}
+
+void Lumbra_DlgComposite::OnSkinScaleChanged() {
+  // The controls stay what they are (texts, selections, the rows, the view):
+  // only faces, places and fonts follow the new scale.
+  if (!RenderFaces()) return;  // a missing picture has ended the program
+  {
+    PlacementPass pass(static_cast<int>(buttons_.size()) + 10);
+    PlaceControls(&pass);
+  }
+  if (editor_.MacroOnly()) DressMacroOnlyForm();
+  MakeFonts();
+  PlaceApply();
+  ScaleActionColumns();
+  backdrop_.reset();  // the pattern of the picture before
+  updatingView_ = true;
+  ShowView();
+  updatingView_ = false;
+}
+
+void Lumbra_DlgComposite::PlaceApply() {
+  if (SkinAtTemplateDpi()) {
+    // Back at the place the template gives it, as the dialog manager put it.
+    RECT place{kApplyUnits.x, kApplyUnits.y, kApplyUnits.x + kApplyUnits.width, kApplyUnits.y + kApplyUnits.height};
+    ::MapDialogRect(hwnd_, &place);
+    ::MoveWindow(Item(IDC_EDITOR_APPLY), place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 FALSE);
+    return;
+  }
+  const SkinRect at = DialogUnitsAtScale(kApplyUnits, SkinScale());
+  ::MoveWindow(Item(IDC_EDITOR_APPLY), at.x, at.y, at.width, at.height, FALSE);
 }
 
 CPngButton& Lumbra_DlgComposite::Button(int id) { return *buttons_.at(id); }
 
-void Lumbra_DlgComposite::PlaceControls() {
+void Lumbra_DlgComposite::PlaceControls(PlacementPass* pass) {
   const std::wstring& skin = SkinFile();
-  PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonSection, kMaskKey, MaskLook(*keyFaces_));
+  PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonSection, kMaskKey, MaskLook(*keyFaces_), pass);
 
   struct SkinnedButton {
     int id;
@@ -107,20 +162,20 @@ void Lumbra_DlgComposite::PlaceControls() {
       {IDC_EDITOR_RECORD, u"FUNC_MACRO_RECORD"},
   };
   const auto place = [&](std::span<const SkinnedButton> buttons, const FaceLook& look) {
-    for (const SkinnedButton& b : buttons) PlaceImageButton(Button(b.id), skin, kButtonSection, b.key, look);
+    for (const SkinnedButton& b : buttons) PlaceImageButton(Button(b.id), skin, kButtonSection, b.key, look, pass);
   };
   place(kKeyButtons, ButtonLook(*keyFaces_));
   place(kMacroButtons, ButtonLook(*macroFaces_));
 
-  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY");
-  PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST2");
-  PlaceControl(Item(IDC_EDITOR_CYCLES), skin, kButtonSection, u"FUNC_MACRO_CYCLES");
-  PlaceControl(Item(IDC_EDITOR_CYCLES_LABEL), skin, kButtonSection, u"FUNC_MACRO_CYCLES_PROMPT");
-  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY_LABEL), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY2");
-  PlaceControl(Item(IDC_EDITOR_KEY_INPUT), skin, kButtonSection, u"FUNC_KEY_INPUT");
-  PlaceControl(Item(IDC_EDITOR_MEDIA_SELECT), skin, kButtonSection, u"FUNC_MEDIA_SELECT");
-  PlaceControl(Item(IDC_EDITOR_MACRO_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST");
-  PlaceControl(Item(IDC_EDITOR_FUNCTION_SELECT), skin, kButtonSection, u"FUNC_FUNCTION_SELECT");
+  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY", pass);
+  PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST2", pass);
+  PlaceControl(Item(IDC_EDITOR_CYCLES), skin, kButtonSection, u"FUNC_MACRO_CYCLES", pass);
+  PlaceControl(Item(IDC_EDITOR_CYCLES_LABEL), skin, kButtonSection, u"FUNC_MACRO_CYCLES_PROMPT", pass);
+  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY_LABEL), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY2", pass);
+  PlaceControl(Item(IDC_EDITOR_KEY_INPUT), skin, kButtonSection, u"FUNC_KEY_INPUT", pass);
+  PlaceControl(Item(IDC_EDITOR_MEDIA_SELECT), skin, kButtonSection, u"FUNC_MEDIA_SELECT", pass);
+  PlaceControl(Item(IDC_EDITOR_MACRO_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST", pass);
+  PlaceControl(Item(IDC_EDITOR_FUNCTION_SELECT), skin, kButtonSection, u"FUNC_FUNCTION_SELECT", pass);
 
   Button(IDC_EDITOR_CLEAR).SetTooltipText(Wide(kClearTooltip));
   Button(IDC_EDITOR_OSK).SetTooltipText(Wide(kOskTooltip));
@@ -144,9 +199,10 @@ void Lumbra_DlgComposite::DressMacroOnlyForm() {
 }
 
 void Lumbra_DlgComposite::MakeFonts() {
-  if (!fonts_[0]) {
-    const ui::WindowDc screen(nullptr);
-    const int pixelsPerInch = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+  // At the skin's scale, not the screen's DPI: 96 pixels per inch at 100 %.
+  const int pixelsPerInch = SkinPixelsPerInch(SkinScale());
+  if (!fonts_[0] || fontsPixelsPerInch_ != pixelsPerInch) {
+    fontsPixelsPerInch_ = pixelsPerInch;
     for (std::size_t i = 0; i < fonts_.size(); ++i) {
       fonts_[i].reset(::CreateFontW(ButtonFontHeight(kFontPoints[i], pixelsPerInch), 0, 0, 0, FW_NORMAL, FALSE,
                                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

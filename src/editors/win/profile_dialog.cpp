@@ -11,6 +11,7 @@
 #include "profiles/profile_list.h"
 #include "resources/resource.h"
 #include "skin/skin_keys.h"
+#include "skin/skin_scale.h"
 #include "skin/win/skin_placement.h"
 
 namespace zentaric {
@@ -81,17 +82,41 @@ BOOL CLumbra_DlgProfile::OnInitDialog() {
     CBaseDialog::OnCancel();
     return TRUE;
   }
-  const FaceSet& set = *faces_.Find(kFaceSetName);
-  const FaceLook look{set.normal, set.hover, set.pressed, set.disabled, set.normal};
-  for (std::size_t i = 0; i < kButtons.size(); ++i) {
-    PlaceImageButton(buttons_[i], files_.skinFile, kButtonSection, kButtons[i].key, look);
-  }
-  PlaceControl(list_.hwnd(), files_.skinFile, kButtonSection, kListKey);
+  PlaceControls();
   // Its template has no place of its own: over the keyboard window it came from.
   CentreOver(Parent());
   FillList();
   SetModified(false);
   return TRUE;
+}
+
+void CLumbra_DlgProfile::PlaceControls() {
+  const FaceSet* set = faces_.Find(ScaledFaceSetName(kFaceSetName, SkinScale()));
+  if (!set) return;
+  const FaceLook look{set->normal, set->hover, set->pressed, set->disabled, set->normal};
+  {
+    PlacementPass pass(static_cast<int>(kButtons.size()) + 1);
+    for (std::size_t i = 0; i < kButtons.size(); ++i) {
+      PlaceImageButton(buttons_[i], SkinFile(), kButtonSection, kButtons[i].key, look, &pass);
+    }
+    PlaceControl(list_.hwnd(), SkinFile(), kButtonSection, kListKey, &pass);
+  }
+  if (SkinScale() == kBaseSkinScale && SkinAtTemplateDpi()) return;
+  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+    ::SendMessageW(list_.hwnd(), LVM_SETCOLUMNWIDTH, c, SkinScaled(kColumns[c].width, SkinScale()));
+  }
+}
+
+bool CLumbra_DlgProfile::ScaleUsable(int scale) const {
+  const FaceFamilyFiles* family = FindFaceFamily(u"profile");
+  const FaceSetRequest request[] = {{kFaceSetName, family ? *family : FaceFamilyFiles{}}};
+  return family && ScaledFaceRequests(request, scale).FilesThere(files_.programFolder);
+}
+
+void CLumbra_DlgProfile::OnSkinScaleChanged() {
+  // The rows, their checks and the selection stay: only the look moves.
+  if (!SetUpFaces()) return;  // a missing picture has ended the program
+  PlaceControls();
 }
 
 void CLumbra_DlgProfile::SetUpList() {
@@ -117,7 +142,10 @@ bool CLumbra_DlgProfile::SetUpFaces() {
   const FaceFamilyFiles* family = FindFaceFamily(u"profile");
   if (!family) return false;
   const FaceSetRequest request[] = {{kFaceSetName, *family}};
-  return faces_.Render(hwnd_, files_.programFolder, request) && faces_.Find(kFaceSetName);
+  const ScaledFaceRequests scaled(request, SkinScale());
+  if (!faces_.Render(hwnd_, files_.programFolder, scaled.Requests())) return false;
+  faces_.ReleaseOthers(hwnd_, scaled.Requests());
+  return faces_.Find(scaled.Requests()[0].name) != nullptr;
 }
 
 void CLumbra_DlgProfile::FillList() {

@@ -66,8 +66,12 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   void OnOK() override;
   void OnCancel() override;
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool ScaleUsable(int scale) const override;
+  void OnSkinScaleChanged() override;
 
  private:
+  // The buttons' looks and places and the list's place and columns, at the skin's scale.
+  void PlaceControls();
   void SetModified(bool modified);
   bool SetUpFaces();
   void SetUpList();

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "skin/skin_scale.h"
 #include "skin/win/skin_failure.h"
 #include "skin/win/skin_picture.h"
+#include "ui/win/dpi.h"
+#include "ui/win/wnd.h"
 
 namespace zentaric {
 
@@ -14,11 +17,20 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
   return (std::filesystem::path(folder) / name).wstring();
 }
 
+bool FileThere(const std::wstring& file) {
+  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 CBaseDialog::CBaseDialog(UINT resourceId, HWND parent, std::wstring skinFile, std::wstring skinFolder,
                          HINSTANCE instance)
-    : ui::Dialog(resourceId, parent, instance), skinFile_(std::move(skinFile)), skinFolder_(std::move(skinFolder)) {}
+    : ui::Dialog(resourceId, parent, instance),
+      baseSkinFile_(std::move(skinFile)),
+      baseSkinFolder_(std::move(skinFolder)),
+      skinFile_(baseSkinFile_),
+      skinFolder_(baseSkinFolder_) {}
 
 CBaseDialog::~CBaseDialog() { ReleaseSkinBitmaps(); }
 
@@ -26,43 +38,152 @@ void CBaseDialog::ReleaseSkinBitmaps() { background_.reset(); }
 
 BOOL CBaseDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
-  ApplySkin();
+  // The dialog manager made the template's font for the DPI the window was
+  // made at.
+  templateFontDpi_ = ui::WindowDpi(hwnd_);
+  scaledFont_.reset();  // the last opening's controls are gone
+  dpi_ = openingDpi_ > 0 ? openingDpi_ : templateFontDpi_;
+  if (ApplySkin(dpi_, nullptr)) ApplyDialogFont();
   return TRUE;
 }
 
-bool CBaseDialog::ApplySkin() {
-  skinning_ = true;
-  ini_.SetPath(skinFile_);
-  ScreenPictures names = ReadScreenPictures(ini_);
-
+bool CBaseDialog::LoadScale(int scale, ui::UniqueBitmap& background, ui::UniqueBitmap& mask) {
+  const std::wstring file = Wide(ScaledSkinPath(Utf16(baseSkinFile_), scale));
+  const std::wstring folder = baseSkinFolder_ + Wide(SkinScaleFolder(scale));
+  // The 100 % skin is read as it always was; a scale's missing layout file
+  // would read as empty names, which no loader opens either.
+  if (scale != kBaseSkinScale && !FileThere(file)) return false;
+  const CIniFile ini(file);
+  ScreenPictures names = ReadScreenPictures(ini);
   // An empty name leaves the folder itself, which no loader opens: the skin
   // is broken either way.
-  background_ = LoadPictureBitmap(InFolder(skinFolder_, names.main.value_or(L"")));
-  if (!background_) {
-    skinning_ = false;
-    EndForSkinFailure();
-    return false;
-  }
+  background = LoadPictureBitmap(InFolder(folder, names.main.value_or(L"")));
+  if (!background) return false;
   // The shape is all the mask is for: it is not kept while the window lives.
-  const ui::UniqueBitmap mask = LoadPictureBitmap(InFolder(skinFolder_, names.mask.value_or(L"")));
+  mask = LoadPictureBitmap(InFolder(folder, names.mask.value_or(L"")));
   if (!mask) {
+    background.reset();
+    return false;
+  }
+  skinFile_ = file;
+  skinFolder_ = folder;
+  ini_.SetPath(skinFile_);
+  return true;
+}
+
+bool CBaseDialog::ApplySkin(int dpi, const RECT* suggested) {
+  skinning_ = true;
+  ui::UniqueBitmap background;
+  ui::UniqueBitmap mask;
+  int chosen = kBaseSkinScale;
+  // A scale whose folder is missing, or whose pictures do not load, gives way
+  // to the next lower one; the 100 % skin's failure ends the program as it
+  // always has.
+  for (int scale : SkinScaleCandidates(dpi)) {
+    if (scale == kBaseSkinScale) break;
+    if (ScaleUsable(scale) && LoadScale(scale, background, mask)) {
+      chosen = scale;
+      break;
+    }
+  }
+  if (chosen == kBaseSkinScale && !LoadScale(kBaseSkinScale, background, mask)) {
     skinning_ = false;
     EndForSkinFailure();
     return false;
   }
-  names = {};
+  background_ = std::move(background);
+  scale_ = chosen;
 
-  // Whatever size the dialog resource gives, the picture's size wins. The
-  // window stays where it is, and hidden (so not activated either) until
-  // the dialog is shown.
+  // Whatever size the dialog resource gives, the picture's size wins. At the
+  // opening the window stays where it is, and hidden (so not activated
+  // either) until the dialog is shown; after a DPI change it goes where the
+  // system suggests, at its new picture's size.
   const SIZE size = BitmapSize(background_.get());
-  ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_HIDEWINDOW | SWP_NOACTIVATE);
+  if (suggested) {
+    ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_HIDEWINDOW | SWP_NOACTIVATE);
+  }
 
   ui::UniqueRegion shape = RegionFromMask(mask.get());
   if (shape && ::SetWindowRgn(hwnd_, shape.get(), TRUE)) shape.release();  // the window owns it now
 
   skinning_ = false;
   return true;
+}
+
+bool CBaseDialog::SkinAtTemplateDpi() const { return SkinPixelsPerInch(scale_) == templateFontDpi_; }
+
+HFONT CBaseDialog::DialogFont() const {
+  if (scaledFont_) return scaledFont_.get();
+  return reinterpret_cast<HFONT>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+}
+
+void CBaseDialog::ApplyDialogFont() {
+  const HFONT templateFont = reinterpret_cast<HFONT>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+  if (!templateFont) return;
+  const int wanted = SkinPixelsPerInch(scale_);
+  // At the DPI the template's font was made for it is the skin's size
+  // already: the controls keep it untouched.
+  if (wanted == templateFontDpi_ && !scaledFont_) return;
+
+  ui::UniqueFont previous = std::move(scaledFont_);
+  if (wanted != templateFontDpi_) {
+    LOGFONTW font{};
+    if (::GetObjectW(templateFont, sizeof font, &font) == sizeof font) {
+      font.lfHeight = ::MulDiv(font.lfHeight, wanted, templateFontDpi_);
+      font.lfWidth = 0;
+      scaledFont_.reset(::CreateFontIndirectW(&font));
+    }
+  }
+  const HFONT target = scaledFont_ ? scaledFont_.get() : templateFont;
+  struct Change {
+    HFONT from1;
+    HFONT from2;
+    HFONT to;
+  } change{templateFont, previous.get(), target};
+  // Only the controls that show the dialog's font: those with fonts of
+  // their own are their window's to size.
+  ::EnumChildWindows(
+      hwnd_,
+      [](HWND child, LPARAM data) -> BOOL {
+        const auto& c = *reinterpret_cast<const Change*>(data);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0));
+        if (font && (font == c.from1 || font == c.from2) && font != c.to) {
+          ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(c.to), FALSE);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&change));
+  // previous goes now: no control holds it any more.
+}
+
+void CBaseDialog::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0 || !background_) return;
+  const int before = scale_;
+  dpi_ = dpi;
+  if (!ApplySkin(dpi, &suggested)) return;
+  if (scale_ != before) {
+    ApplyDialogFont();
+    OnSkinScaleChanged();
+  }
+  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+std::optional<LRESULT> CBaseDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == ui::kDpiChangedMessage) {
+    // Both words carry the same DPI; a message without a rectangle is no
+    // system's and keeps the window where it is.
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    RECT here{};
+    if (!suggested) {
+      ::GetWindowRect(hwnd_, &here);
+      suggested = &here;
+    }
+    OnDpiChanged(LOWORD(wParam), *suggested);
+    return 0;
+  }
+  return ui::Dialog::OnMessage(message, wParam, lParam);
 }
 
 void CBaseDialog::OnOK() {

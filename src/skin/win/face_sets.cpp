@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "skin/skin_scale.h"
 #include "skin/win/skin_failure.h"
 #include "ui/win/gdiplus.h"
 #include "ui/win/wnd.h"
@@ -22,6 +23,31 @@ bool PictureFileThere(const std::wstring& programFolder, std::u16string_view rel
 }
 
 }  // namespace
+
+ScaledFaceRequests::ScaledFaceRequests(std::span<const FaceSetRequest> requests, int scale) {
+  for (const FaceSetRequest& request : requests) {
+    if (scale == kBaseSkinScale) {
+      requests_.push_back(request);
+      continue;
+    }
+    const FaceFamilyFiles& f = request.files;
+    const auto moved = [&](std::u16string_view file) { return Keep(ScaledSkinPath(file, scale)); };
+    requests_.push_back({Keep(ScaledFaceSetName(request.name, scale)),
+                         {f.family, moved(f.normal), moved(f.hover), moved(f.pressed), moved(f.disabled)}});
+  }
+}
+
+std::u16string_view ScaledFaceRequests::Keep(std::u16string text) { return texts_.emplace_back(std::move(text)); }
+
+bool ScaledFaceRequests::FilesThere(const std::wstring& programFolder) const {
+  for (const FaceSetRequest& request : requests_) {
+    const FaceFamilyFiles& f = request.files;
+    for (std::u16string_view file : {f.normal, f.hover, f.pressed, f.disabled}) {
+      if (!PictureFileThere(programFolder, file)) return false;
+    }
+  }
+  return true;
+}
 
 FaceSets::FaceSets() = default;
 FaceSets::~FaceSets() = default;
@@ -130,6 +156,16 @@ bool FaceSets::Render(HWND window, const std::wstring& programFolder, std::span<
 void FaceSets::ReleaseOffScreen() {
   for (const auto& canvas : canvases_) {
     if (canvas->canvas.dc() && !::IsWindowVisible(canvas->window)) canvas->canvas.Clear();
+  }
+}
+
+void FaceSets::ReleaseOthers(HWND window, std::span<const FaceSetRequest> kept) {
+  const std::vector<Canvas*> keep = CanvasesOf(kept);
+  for (const auto& canvas : canvases_) {
+    if (canvas->window == window && canvas->canvas.dc() &&
+        std::find(keep.begin(), keep.end(), canvas.get()) == keep.end()) {
+      canvas->canvas.Clear();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -30,6 +31,26 @@ struct FaceSet {
 struct FaceSetRequest {
   std::u16string_view name;
   FaceFamilyFiles files;
+};
+
+// A window's requests at one scale: each set's name and pictures moved to
+// that scale's (ScaledFaceSetName, ScaledSkinPath); at 100 the requests as
+// they are. Owns the texts the requests view.
+class ScaledFaceRequests {
+ public:
+  ScaledFaceRequests(std::span<const FaceSetRequest> requests, int scale);
+  ScaledFaceRequests(const ScaledFaceRequests&) = delete;
+  ScaledFaceRequests& operator=(const ScaledFaceRequests&) = delete;
+
+  std::span<const FaceSetRequest> Requests() const { return requests_; }
+  // Whether every picture file is there, relative to programFolder.
+  bool FilesThere(const std::wstring& programFolder) const;
+
+ private:
+  std::u16string_view Keep(std::u16string text);
+
+  std::deque<std::u16string> texts_;  // a deque: what it holds never moves
+  std::vector<FaceSetRequest> requests_;
 };
 
 // The face sets of the program: one owner, which the program makes before
@@ -60,6 +81,10 @@ class FaceSets {
   // hidden, or gone. Buttons that copy from them draw no face until the next
   // Render.
   void ReleaseOffScreen();
+
+  // Empties the canvases drawn for window that none of these sets uses: a
+  // window that changed scale gives the other scale's pixels back.
+  void ReleaseOthers(HWND window, std::span<const FaceSetRequest> kept);
 
   // A known set, or nullptr.
   const FaceSet* Find(std::u16string_view name) const;

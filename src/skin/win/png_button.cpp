@@ -72,6 +72,11 @@ void CPngButton::SetTextAngle(int tenthsOfDegree, bool centre) {
   Invalidate();
 }
 
+void CPngButton::SetTextPixelsPerInch(int pixelsPerInch) {
+  textPixelsPerInch_ = pixelsPerInch;
+  Invalidate();
+}
+
 void CPngButton::SetTooltipText(std::wstring_view text, bool activate) {
   if (text.empty() || !hwnd_) return;
   if (!tooltip_) {
@@ -135,7 +140,8 @@ void CPngButton::Draw(HDC dc) {
 void CPngButton::DrawText(HDC dc, const RECT& client) {
   std::wstring text = Text(kTextCapacity);
   LOGFONTW font{};
-  font.lfHeight = ButtonFontHeight(text_.pointSize, ::GetDeviceCaps(dc, LOGPIXELSY));
+  const int pixelsPerInch = textPixelsPerInch_ > 0 ? textPixelsPerInch_ : ::GetDeviceCaps(dc, LOGPIXELSY);
+  font.lfHeight = ButtonFontHeight(text_.pointSize, pixelsPerInch);
   font.lfEscapement = text_.angleTenths;
   font.lfWeight = ButtonTextWeight(text_.centreAngled);
   font.lfCharSet = ANSI_CHARSET;
@@ -196,6 +202,17 @@ std::optional<LRESULT> CPngButton::OnMessage(UINT message, WPARAM wParam, LPARAM
       SetTooltipText(std::wstring(tooltipText_), true);
       if (tooltip_) ::SendMessageW(tooltip_.get(), TTM_UPDATE, 0, 0);
       return 0;
+    case WM_SIZE:
+      // The tip answers for the whole button, also once a new scale resized it.
+      if (tooltip_) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = hwnd_;
+        tool.uId = 1;
+        ::GetClientRect(hwnd_, &tool.rect);
+        ::SendMessageW(tooltip_.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+      }
+      return std::nullopt;
     case WM_MOUSELEAVE:
       tracking_ = false;
       hovering_ = false;

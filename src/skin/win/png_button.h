@@ -51,6 +51,9 @@ class CPngButton : public ui::Control {
   void SetTextOptions(bool draw, int pointSize = 8, std::wstring_view faceName = L"Tahoma", COLORREF colour = 0,
                       UINT format = 37);
   void SetTextAngle(int tenthsOfDegree, bool centre);
+  // The pixels per inch the text's point size is turned into pixels for: the
+  // skin's scale, not the screen's DPI. 0: the DC's own.
+  void SetTextPixelsPerInch(int pixelsPerInch);
   void SetAfterDraw(AfterDraw callback) { afterDraw_ = std::move(callback); }
   // An empty text changes nothing. Otherwise the tooltip is made if needed
   // (on a hidden button: when the mouse first rests on it), shows text and
@@ -87,6 +90,7 @@ class CPngButton : public ui::Control {
   bool checked_ = false;
 
   ButtonTextStyle text_;
+  int textPixelsPerInch_ = 0;
 
   AfterDraw afterDraw_;
   ui::UniqueWindow tooltip_;

@@ -4,17 +4,45 @@
 
 namespace zentaric {
 
-SkinRect PlaceControl(HWND control, const std::wstring& skinFile, std::u16string_view section,
-                      std::u16string_view key) {
+namespace {
+
+// What MoveWindow without repainting does.
+constexpr UINT kMoveFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+
+}  // namespace
+
+PlacementPass::PlacementPass(int expectedMoves) : batch_(::BeginDeferWindowPos(expectedMoves > 0 ? expectedMoves : 1)) {}
+
+PlacementPass::~PlacementPass() {
+  if (batch_) ::EndDeferWindowPos(batch_);
+}
+
+void PlacementPass::Move(HWND control, const SkinRect& rect) {
+  if (!control) return;
+  if (batch_) {
+    // A refused move frees the whole batch: what it held is lost, so those
+    // moves are not made; the rest go one by one.
+    batch_ = ::DeferWindowPos(batch_, control, nullptr, rect.x, rect.y, rect.width, rect.height, kMoveFlags);
+    if (batch_) return;
+  }
+  ::SetWindowPos(control, nullptr, rect.x, rect.y, rect.width, rect.height, kMoveFlags);
+}
+
+SkinRect PlaceControl(HWND control, const std::wstring& skinFile, std::u16string_view section, std::u16string_view key,
+                      PlacementPass* pass) {
   const SkinRect rect = ReadSkinRect(skinFile, section, key);
-  if (control) ::MoveWindow(control, rect.x, rect.y, rect.width, rect.height, FALSE);
+  if (pass) {
+    pass->Move(control, rect);
+  } else if (control) {
+    ::MoveWindow(control, rect.x, rect.y, rect.width, rect.height, FALSE);
+  }
   return rect;
 }
 
 SkinRect PlaceImageButton(CPngButton& button, const std::wstring& skinFile, std::u16string_view section,
-                          std::u16string_view key, const FaceLook& look) {
-  const SkinRect rect = PlaceControl(button.hwnd(), skinFile, section, key);
-  button.SetFacesAt(rect.x, rect.y, look, true);
+                          std::u16string_view key, const FaceLook& look, PlacementPass* pass) {
+  const SkinRect rect = PlaceControl(button.hwnd(), skinFile, section, key, pass);
+  button.SetFacesAt(rect.x, rect.y, look, pass == nullptr);
   if (IsHiddenImageButtonPlace(rect)) button.Enable(false);
   return rect;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/win/dpi.h"
+
 namespace zentaric::ui {
 
 namespace {
@@ -85,9 +87,7 @@ void CTrayIcon::StopRetrying() {
 
 bool CTrayIcon::SetIcon(UINT resourceId) {
   if (!wanted_) return false;
-  UniqueIcon loaded(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
-                                                    IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                    ::GetSystemMetrics(SM_CYSMICON), 0)));
+  UniqueIcon loaded(LoadSmallIcon(resourceId));
   if (!loaded) return false;
   const HICON icon = loaded.get();
   return ShowIcon(icon, std::move(loaded));

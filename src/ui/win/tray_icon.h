@@ -63,7 +63,8 @@ class CTrayIcon {
   void SetSingleClickCommand(UINT command) { singleClickCommand_ = command; }
   void SetMouseHandler(std::function<void(TrayMouse)> handler) { mouseHandler_ = std::move(handler); }
 
-  // Shows the program's icon resource at the small icon size instead of the
+  // Shows the program's icon resource at the small icon size of the system's
+  // DPI (the shell's, LoadSmallIcon) instead of the
   // current one, and puts that one back when the taskbar starts again.
   // Returns whether the shell took it; while the kit waits for the shell the
   // icon is kept for when it comes. Nothing changes while there is no icon

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The three skinned windows at 96, 144 and 192 DPI (the prefix's LogPixels):
+# each takes the largest skin scale there is that is not above its DPI's
+# (100 % when there is none), is that scale's picture's size, and every
+# control lies inside it with its text fitting; a DPI change while a window
+# is open lays it out again at the new scale, keeping what it shows.
+# Screenshots of each go to the artefacts folder. Runs a copy of the program
+# folder; when the build has no rendered scales yet, the copy gets a
+# stand-in for 150 % (stretched pictures), so 144 DPI takes 150 and 192 DPI
+# falls back from the missing 200 and 175 to it.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/editor_helpers.sh"
+
+PYTHON=/usr/bin/python3  # Debian's, with Pillow (as the skin generator)
+APP=$E2E_WORK/app
+rm -rf "$APP"
+mkdir -p "$APP"
+cp "$ZENTARIC_BIN"/Zentaric.exe "$ZENTARIC_BIN"/Velmarch.exe "$ZENTARIC_BIN"/*.dll "$ZENTARIC_BIN"/*.bat "$APP/" ||
+  e2e_fail "could not copy the program"
+cp -r "$ZENTARIC_BIN/Skins" "$ZENTARIC_BIN/Help" "$APP/" || e2e_fail "could not copy the skin"
+[[ -d $ZENTARIC_BIN/x64 ]] && cp -r "$ZENTARIC_BIN/x64" "$APP/"
+scales=()
+for s in 125 150 175 200; do [[ -f $APP/Skins/$s/Main.ini ]] && scales+=("$s"); done
+if ((${#scales[@]} == 0)); then
+  "$PYTHON" "$ZENTARIC_SOURCE_DIR/tests/e2e/skin_scale_fixture.py" "$APP/Skins" 150 || e2e_fail "no stand-in scale"
+  scales=(150)
+fi
+e2e_log "skin scales beside 100: ${scales[*]}"
+
+# The prefix's DPI: Wine reads it when a process starts. Whatever it was is
+# put back when the script ends, also after a failure.
+DPI_KEY='HKCU\Control Panel\Desktop'
+e2e_run "$E2E_REG_EXE" query "$DPI_KEY" /v LogPixels
+DPI_BEFORE=$(tr -d '\r' <"$out" | sed -nE 's/.*LogPixels +REG_DWORD +0x([0-9a-fA-F]+).*/\1/p')
+_restore_dpi() {
+  if [[ -n $DPI_BEFORE ]]; then
+    e2e_run "$E2E_REG_EXE" add "$DPI_KEY" /v LogPixels /t REG_DWORD /d $((16#$DPI_BEFORE)) /f
+  else
+    e2e_run "$E2E_REG_EXE" delete "$DPI_KEY" /v LogPixels /f
+  fi
+}
+e2e_on_exit _restore_dpi
+set_dpi() {
+  e2e_run "$E2E_REG_EXE" add "$DPI_KEY" /v LogPixels /t REG_DWORD /d "$1" /f
+  ((rc == 0)) || e2e_fail "could not set LogPixels to $1: $(cat "$out")"
+}
+
+# The scale a window at DPI takes: the largest there is not above it.
+scale_for() {
+  local dpi=$1 best=100 s
+  for s in "${scales[@]}"; do ((s * 96 <= dpi * 100 && s > best)) && best=$s; done
+  echo "$best"
+}
+# "W,H" of the picture a layout file of a scale names as the window's.
+skin_size() {
+  local ini=$1 scale=$2 folder=$APP/Skins
+  ((scale != 100)) && folder=$folder/$scale
+  "$PYTHON" - "$folder" "$ini" <<'PY'
+import configparser, sys
+from pathlib import Path
+from PIL import Image
+folder = Path(sys.argv[1])
+ini = configparser.ConfigParser(strict=False, interpolation=None)
+ini.read(folder / sys.argv[2], encoding='latin-1')
+with Image.open(folder / ini['SCREEN']['Main']) as picture:
+    print(f'{picture.width},{picture.height}')
+PY
+}
+
+# The window's size is its skin's at the scale; every control inside it,
+# every text measured fits its control.
+check_layout() {
+  local which=$1 ini=$2 scale=$3 name=$4 expected
+  expected=$(skin_size "$ini" "$scale") || e2e_fail "no picture size for $ini at $scale"
+  program_winprobe layout "$which"
+  tr -d '\r' <"$out" >"$E2E_WORK/layout-$name.txt"
+  local layout=$E2E_WORK/layout-$name.txt
+  grep -qx "window client=$expected" "$layout" ||
+    e2e_fail "$name: not the $scale % skin's size $expected: $(head -1 "$layout")"
+  ! grep -q ' inside=0' "$layout" || e2e_fail "$name: controls outside the window: $(grep ' inside=0' "$layout")"
+  ! grep -q ' fits=0' "$layout" || e2e_fail "$name: texts that do not fit: $(grep ' fits=0' "$layout")"
+  [[ $which != editor ]] || grep -q ' fits=1' "$layout" || e2e_fail "$name: no text measured at all: $(cat "$layout")"
+  e2e_screenshot "dpi_$name" >/dev/null
+}
+
+_profile_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
+_profile_gone() { ! _profile_open; }
+_main_checked() { [[ $(program_item_field 1135 checked) == 1 ]]; }
+
+program_reset
+hid_kbsim_serve
+for dpi in 96 144 192; do
+  set_dpi "$dpi"
+  scale=$(scale_for "$dpi")
+  e2e_log "$dpi DPI: the $scale % skin"
+  e2e_start "$APP/Zentaric.exe"
+  PROGRAM_PID=$pid
+  PROGRAM_OUT=$out
+  e2e_run winprobe.exe wait-main 60
+  ((rc == 0)) || e2e_fail "Zentaric.exe showed no main window at $dpi DPI"
+  e2e_wait_until 30 program_window_shown || e2e_fail "the main window did not show at $dpi DPI"
+  check_layout main Main.ini "$scale" "main_$dpi"
+
+  # The key editor on Q, in each of its views.
+  editor_open 1044
+  for view in 1028 1029 1030 1031; do
+    editor_click "$view"
+    _view_shown() { [[ $(editor_field "$1" checked) == 1 ]]; }
+    e2e_wait_until 20 _view_shown "$view" || e2e_fail "view $view did not show at $dpi DPI"
+    check_layout editor Composite.ini "$scale" "editor_${view}_$dpi"
+  done
+  editor_click 2
+  editor_closed
+
+  program_winprobe command 1005
+  e2e_wait_until 20 _profile_open || e2e_fail "no profile dialog at $dpi DPI"
+  check_layout profile Profile.ini "$scale" "profile_$dpi"
+  program_winprobe dlg-command 2
+  e2e_wait_until 20 _profile_gone || e2e_fail "the profile dialog did not close"
+
+  if ((dpi == 96)); then
+    # The monitor's scale changes under open windows: each takes the new
+    # scale's skin and keeps its state, and comes back to 100 % unchanged.
+    up=$(scale_for 144)
+    e2e_wait_until 20 _main_checked || e2e_fail "profile 1 is not marked active"
+    program_winprobe dpi-changed main 144
+    check_layout main Main.ini "$up" "main_96_to_144"
+    _main_checked || e2e_fail "the active profile's mark was lost with the scale"
+    program_winprobe dpi-changed main 96
+    check_layout main Main.ini 100 "main_144_to_96"
+
+    editor_open 1044
+    editor_click 1029
+    e2e_wait_until 20 _view_shown 1029 || e2e_fail "the macro view did not show"
+    program_winprobe dpi-changed editor 144
+    check_layout editor Composite.ini "$up" "editor_macro_96_to_144"
+    [[ $(editor_field 1029 checked) == 1 ]] || e2e_fail "the editor left its macro view with the scale"
+    program_winprobe dpi-changed editor 96
+    check_layout editor Composite.ini 100 "editor_macro_144_to_96"
+    editor_click 2
+    editor_closed
+
+    program_winprobe command 1005
+    e2e_wait_until 20 _profile_open || e2e_fail "no profile dialog"
+    program_winprobe list 1007
+    rows_before=$(tr -d '\r' <"$out")
+    program_winprobe dpi-changed profile 144
+    check_layout profile Profile.ini "$up" "profile_96_to_144"
+    program_winprobe list 1007
+    e2e_expect_text "the profile rows after the scale change" "$(tr -d '\r' <"$out")" "$rows_before"
+    program_winprobe dlg-command 2
+    e2e_wait_until 20 _profile_gone || e2e_fail "the profile dialog did not close"
+  fi
+  program_kill
+done
