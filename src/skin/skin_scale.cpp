@@ -74,9 +74,15 @@ int SkinScaled(int value, int scale) {
 int SkinPixelsPerInch(int scale) { return SkinScaled(kBaseDpi, IsSkinScale(scale) ? scale : kBaseSkinScale); }
 
 SkinRect DialogUnitsAtScale(const SkinRect& units, int scale) {
-  const auto x = [scale](int v) { return SkinScaled(MulDivRounded(v, kBaseUnitX, 4), scale); };
-  const auto y = [scale](int v) { return SkinScaled(MulDivRounded(v, kBaseUnitY, 8), scale); };
-  return SkinRect{x(units.x), y(units.y), x(units.width), y(units.height)};
+  // The pixels the dialog manager makes of it at 96 DPI (place and size
+  // each converted), then scaled edge by edge as the skin's own rectangles
+  // are: a control that meets its neighbour at 100 % meets it at every scale.
+  const SkinRect pixels{MulDivRounded(units.x, kBaseUnitX, 4), MulDivRounded(units.y, kBaseUnitY, 8),
+                        MulDivRounded(units.width, kBaseUnitX, 4), MulDivRounded(units.height, kBaseUnitY, 8)};
+  const int left = SkinScaled(pixels.x, scale);
+  const int top = SkinScaled(pixels.y, scale);
+  return SkinRect{left, top, SkinScaled(pixels.x + pixels.width, scale) - left,
+                  SkinScaled(pixels.y + pixels.height, scale) - top};
 }
 
 }  // namespace zentaric

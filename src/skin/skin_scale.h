@@ -54,7 +54,7 @@ int SkinPixelsPerInch(int scale);
 
 // A rectangle of a dialog template in dialog units as pixels at the scale,
 // for the standard dialog font's 6 × 13 base units at 96 DPI (where the
-// skin's rectangles were measured), then scaled.
+// skin's rectangles were measured), then scaled edge by edge.
 SkinRect DialogUnitsAtScale(const SkinRect& dialogUnits, int scale);
 
 }  // namespace zentaric

@@ -15,6 +15,8 @@
 #                       folder, removed after a passing run)
 #   ZENTARIC_E2E_ARTEFACTS  where screenshots go (default: $ZENTARIC_BIN/../artefacts/e2e)
 #   DISPLAY             used when set; otherwise a private Xvfb is started
+#   ZENTARIC_E2E_SCREEN that private Xvfb's screen (default 1280x1024x24): a
+#                       larger one shows a window at 200 % whole
 #   ZENTARIC_WM_STATE   tools/wm_state's binary, started on that private Xvfb
 #
 # Set for the script: E2E_WORK (the work folder), E2E_NAME, E2E_INJECTED_TAG
@@ -503,7 +505,8 @@ e2e_screenshot() {
 # A private X server when none is given: -displayfd picks a free display.
 _e2e_start_xvfb() {
   local fd_file=$E2E_WORK/.xvfb-display
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${ZENTARIC_E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fd_file" </dev/null \
+    >/dev/null 2>&1 &
   _e2e_xvfb_pid=$!
   _e2e_xvfb_ready() { [[ -s $fd_file ]] || { kill -0 "$_e2e_xvfb_pid" 2>/dev/null || return 2; return 1; }; }
   e2e_wait_until 30 _e2e_xvfb_ready || e2e_fail "Xvfb did not start"

@@ -85,6 +85,50 @@ check_layout() {
   e2e_screenshot "dpi_$name" >/dev/null
 }
 
+# Every control's rectangle and every list column at a scale is its 100 %
+# one scaled, edge by edge (x0 = round(x * s), x1 = round((x + w) * s)): a
+# control that keeps a template place, or a column left at its 100 % width,
+# shows here. Combo boxes' heights are the system's (their field follows
+# the font), so only their places and widths count.
+check_scaled_from() {
+  local base=$1 name=$2 scale=$3
+  "$PYTHON" - "$E2E_WORK/layout-$base.txt" "$E2E_WORK/layout-$name.txt" "$scale" <<'PY' ||
+import re, sys
+def controls(path):
+    found = {}
+    for line in open(path, encoding='utf-8', errors='replace'):
+        m = re.match(r'control id=(-?\d+) class=(\S+) rect=(-?\d+),(-?\d+),(\d+),(\d+)', line)
+        if not m:
+            continue
+        columns = re.search(r' columns=([\d,]*)', line)
+        key = (int(m[1]), m[2])
+        found[key] = ([int(v) for v in m.groups()[2:]], [int(v) for v in columns[1].split(',') if v] if columns else [])
+    return found
+def edge(v, pct):
+    return (v * pct + 50) // 100 if v >= 0 else -((-v * pct + 50) // 100)
+base, scaled, pct = controls(sys.argv[1]), controls(sys.argv[2]), int(sys.argv[3])
+wrong = []
+for key, (rect, columns) in base.items():
+    if key not in scaled:
+        wrong.append(f'{key}: not shown at {pct} %')
+        continue
+    x, y, w, h = rect
+    want = [edge(x, pct), edge(y, pct), edge(x + w, pct) - edge(x, pct), edge(y + h, pct) - edge(y, pct)]
+    got, got_columns = scaled[key]
+    if key[1] == 'ComboBox':
+        want, got = want[:3], got[:3]
+    if got != want:
+        wrong.append(f'{key}: {got} where {want}')
+    want_columns = [edge(c, pct) for c in columns]
+    if got_columns != want_columns:
+        wrong.append(f'{key}: columns {got_columns} where {want_columns}')
+for line in wrong:
+    print(line)
+sys.exit(1 if wrong else 0)
+PY
+    e2e_fail "$name: not the 100 % layout scaled to $scale % (see above)"
+}
+
 _profile_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
 _profile_gone() { ! _profile_open; }
 _main_checked() { [[ $(program_item_field 1135 checked) == 1 ]]; }
@@ -102,6 +146,7 @@ for dpi in 96 144 192; do
   ((rc == 0)) || e2e_fail "Zentaric.exe showed no main window at $dpi DPI"
   e2e_wait_until 30 program_window_shown || e2e_fail "the main window did not show at $dpi DPI"
   check_layout main Main.ini "$scale" "main_$dpi"
+  ((dpi == 96)) || check_scaled_from main_96 "main_$dpi" "$scale"
 
   # The key editor on Q, in each of its views.
   editor_open 1044
@@ -110,6 +155,7 @@ for dpi in 96 144 192; do
     _view_shown() { [[ $(editor_field "$1" checked) == 1 ]]; }
     e2e_wait_until 20 _view_shown "$view" || e2e_fail "view $view did not show at $dpi DPI"
     check_layout editor Composite.ini "$scale" "editor_${view}_$dpi"
+    ((dpi == 96)) || check_scaled_from "editor_${view}_96" "editor_${view}_$dpi" "$scale"
   done
   editor_click 2
   editor_closed
@@ -117,6 +163,7 @@ for dpi in 96 144 192; do
   program_winprobe command 1005
   e2e_wait_until 20 _profile_open || e2e_fail "no profile dialog at $dpi DPI"
   check_layout profile Profile.ini "$scale" "profile_$dpi"
+  ((dpi == 96)) || check_scaled_from profile_96 "profile_$dpi" "$scale"
   program_winprobe dlg-command 2
   e2e_wait_until 20 _profile_gone || e2e_fail "the profile dialog did not close"
 
@@ -127,6 +174,7 @@ for dpi in 96 144 192; do
     e2e_wait_until 20 _main_checked || e2e_fail "profile 1 is not marked active"
     program_winprobe dpi-changed main 144
     check_layout main Main.ini "$up" "main_96_to_144"
+    check_scaled_from main_96 main_96_to_144 "$up"
     _main_checked || e2e_fail "the active profile's mark was lost with the scale"
     program_winprobe dpi-changed main 96
     check_layout main Main.ini 100 "main_144_to_96"
@@ -136,6 +184,7 @@ for dpi in 96 144 192; do
     e2e_wait_until 20 _view_shown 1029 || e2e_fail "the macro view did not show"
     program_winprobe dpi-changed editor 144
     check_layout editor Composite.ini "$up" "editor_macro_96_to_144"
+    check_scaled_from editor_1029_96 editor_macro_96_to_144 "$up"
     [[ $(editor_field 1029 checked) == 1 ]] || e2e_fail "the editor left its macro view with the scale"
     program_winprobe dpi-changed editor 96
     check_layout editor Composite.ini 100 "editor_macro_144_to_96"
@@ -148,6 +197,7 @@ for dpi in 96 144 192; do
     rows_before=$(tr -d '\r' <"$out")
     program_winprobe dpi-changed profile 144
     check_layout profile Profile.ini "$up" "profile_96_to_144"
+    check_scaled_from profile_96 profile_96_to_144 "$up"
     program_winprobe list 1007
     e2e_expect_text "the profile rows after the scale change" "$(tr -d '\r' <"$out")" "$rows_before"
     program_winprobe dlg-command 2

@@ -50,7 +50,8 @@
 //                                    client area, and whether its text fits it, measured by the control
 //                                    in the program's process with its own font: fits=1|0 for push
 //                                    buttons (their ideal size) and edit fields (their characters'
-//                                    positions), fits=? for other texts, fits=- without one
+//                                    positions), fits=? for other texts, fits=- without one; a list
+//                                    view also gives its columns' widths, columns=W1,W2,...
 //   winprobe dpi-changed WHICH DPI   sends WM_DPICHANGED as the system does when the window's monitor
 //                                    changes scale: the DPI, the window's rectangle kept at its place
 //                                    and scaled by the DPI's ratio (written into the program's memory)
@@ -391,6 +392,19 @@ int PrintLayout(HWND window) {
     const bool inside = r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
     std::printf("control id=%d class=%s rect=%ld,%ld,%ld,%ld inside=%d", ::GetDlgCtrlID(child),
                 Utf8(ClassOf(child)).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top, inside ? 1 : 0);
+    if (ClassOf(child) == L"SysListView32") {
+      // The columns' widths: they follow the scale as the rectangles do.
+      std::string widths;
+      for (int column = 0;; ++column) {
+        DWORD_PTR width = 0;
+        if (!::SendMessageTimeoutW(child, LVM_GETCOLUMNWIDTH, column, 0, SMTO_ABORTIFHUNG, 5000, &width) ||
+            width == 0) {
+          break;
+        }
+        widths += (column ? "," : "") + std::to_string(width);
+      }
+      std::printf(" columns=%s", widths.c_str());
+    }
     const std::wstring text = TextOf(child);
     std::string detail;
     if (const std::optional<bool> fits = TextFits(child, text, detail)) {

@@ -95,7 +95,7 @@ BOOL Lumbra_DlgComposite::OnInitDialog() {
   MakeFonts();
   FillDropDowns();
   SetUpMacroPanel();
-  if (!SkinAtTemplateDpi()) {
+  if (!LaidOutAsTemplate()) {
     PlaceApply();
     ScaleActionColumns();
   }

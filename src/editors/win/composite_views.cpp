@@ -125,7 +125,7 @@ void Lumbra_DlgComposite::OnSkinScaleChanged() {
 }
 
 void Lumbra_DlgComposite::PlaceApply() {
-  if (SkinAtTemplateDpi()) {
+  if (LaidOutAsTemplate()) {
     // Back at the place the template gives it, as the dialog manager put it.
     RECT place{kApplyUnits.x, kApplyUnits.y, kApplyUnits.x + kApplyUnits.width, kApplyUnits.y + kApplyUnits.height};
     ::MapDialogRect(hwnd_, &place);

@@ -101,7 +101,7 @@ void CLumbra_DlgProfile::PlaceControls() {
     }
     PlaceControl(list_.hwnd(), SkinFile(), kButtonSection, kListKey, &pass);
   }
-  if (SkinScale() == kBaseSkinScale && SkinAtTemplateDpi()) return;
+  if (LaidOutAsTemplate()) return;
   for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
     ::SendMessageW(list_.hwnd(), LVM_SETCOLUMNWIDTH, c, SkinScaled(kColumns[c].width, SkinScale()));
   }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "skin/skin_scale.h"
 #include "skin/win/ini_file.h"
 #include "ui/win/dialog.h"
 #include "ui/win/gdi_handles.h"
@@ -65,9 +66,14 @@ class CBaseDialog : public ui::Dialog {
 
   // The DPI the dialog manager laid the template out for.
   int TemplateDpi() const { return templateFontDpi_; }
-  // Whether the skin is drawn for the DPI the template was laid out for (the
-  // 100 % skin at 96 DPI): controls that keep their template place are right.
+  // Whether the skin is drawn for the DPI the template was laid out for:
+  // the dialog font is then the skin's size.
   bool SkinAtTemplateDpi() const;
+  // The 100 % skin at 96 DPI, as the window has always been: controls that
+  // keep their template place are right there, and nothing needs scaling.
+  // At any other scale the template's places are not the skin's: the dialog
+  // manager's base units at 144 DPI are not one and a half times those at 96.
+  bool LaidOutAsTemplate() const { return scale_ == kBaseSkinScale && SkinAtTemplateDpi(); }
 
   // The dialog font at the skin's scale, for controls that use the dialog's
   // font; the dialog's own font while that is already the right size.

@@ -113,7 +113,8 @@ TEST(SkinScaleTest, LengthsFontsAndDialogUnitsAtAScale) {
   // pixels in the 100 % skin, left of OK at 376,382.
   const SkinRect apply{178, 235, 67, 20};
   EXPECT_EQ(DialogUnitsAtScale(apply, 100), (SkinRect{267, 382, 101, 33}));
-  EXPECT_EQ(DialogUnitsAtScale(apply, 150), (SkinRect{401, 573, 152, 50}));
+  // Edge by edge: 267..368 becomes 401..552, not 401 and 101 * 1.5 wide.
+  EXPECT_EQ(DialogUnitsAtScale(apply, 150), (SkinRect{401, 573, 151, 50}));
   EXPECT_EQ(DialogUnitsAtScale(apply, 200), (SkinRect{534, 764, 202, 66}));
 }
 
