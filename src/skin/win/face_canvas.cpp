@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ui/win/dib_section.h"
 #include "ui/win/gdiplus.h"
 #include "ui/win/wnd.h"
 
@@ -9,7 +10,7 @@ namespace zentaric {
 
 CMyMemDC::CMyMemDC(HDC compatibleWith, const RECT& rect) : dc_(compatibleWith) {
   if (!dc_) return;
-  bitmap_.reset(::CreateCompatibleBitmap(compatibleWith, rect.right - rect.left, rect.bottom - rect.top));
+  bitmap_ = ui::CreateTopDownDib(rect.right - rect.left, rect.bottom - rect.top);
   if (bitmap_) previous_ = ::SelectObject(dc_.get(), bitmap_.get());
 }
 
@@ -54,7 +55,12 @@ bool FaceCanvas::Render(const Gdiplus::Bitmap& picture, HWND window) {
   }
 
   ui::MemoryDc dc(buffer.get());
-  ui::UniqueBitmap bitmap(::CreateCompatibleBitmap(buffer.get(), width, height));
+  // Pixels in a DIB section, pages of their own that go back to the system
+  // the moment it is deleted. A compatible bitmap's come from the heap that
+  // every small GDI object shares (under Wine, the C library's): a canvas
+  // given back there stays in the process for as long as anything made after
+  // it lives above it, and a program in the tray keeps its pictures after all.
+  ui::UniqueBitmap bitmap = ui::CreateTopDownDib(width, height);
   if (!dc || !bitmap) return false;
   const HGDIOBJ previous = ::SelectObject(dc.get(), bitmap.get());
   ::BitBlt(dc.get(), 0, 0, width, height, buffer.get(), 0, 0, SRCCOPY);

@@ -22,7 +22,7 @@ namespace zentaric {
 inline constexpr int kFaceCanvasMargin = 100;
 
 // A temporary double buffer over a rectangle of a DC: a compatible memory DC
-// holding a compatible bitmap of the rectangle's size. Nothing is copied
+// holding a 32-bit DIB section of the rectangle's size. Nothing is copied
 // back to the DC it was made for.
 class CMyMemDC {
  public:

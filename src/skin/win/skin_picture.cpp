@@ -13,6 +13,7 @@
 #include "platform/win_handle.h"
 #include "skin/mask_runs.h"
 #include "ui/win/com_ptr.h"
+#include "ui/win/dib_section.h"
 
 namespace zentaric {
 
@@ -91,15 +92,8 @@ ui::UniqueRegion RegionFromMask(HBITMAP mask) {
   if (size.cx <= 0 || size.cy <= 0) return {};
 
   // A top-down 32-bit copy: rows come in the order the runs are collected.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size.cx;
-  info.bmiHeader.biHeight = -size.cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ui::UniqueBitmap copy(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const ui::UniqueBitmap copy = ui::CreateTopDownDib(size.cx, size.cy, &bits);
   if (!copy || !bits) return {};
   {
     ui::MemoryDc source(nullptr);

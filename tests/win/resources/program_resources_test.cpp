@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "resource_reading.h"
+#include "ui/win/dib_section.h"
 
 namespace zentaric {
 namespace {
@@ -148,27 +149,19 @@ constexpr std::uint32_t kBackground = 0x00FF00FF;
 
 // The icon drawn over a magenta square, as 32-bit pixels.
 std::vector<std::uint32_t> Render(HICON icon, int size) {
-  BITMAPINFO bitmapInfo{};
-  bitmapInfo.bmiHeader.biSize = sizeof bitmapInfo.bmiHeader;
-  bitmapInfo.bmiHeader.biWidth = size;
-  bitmapInfo.bmiHeader.biHeight = -size;
-  bitmapInfo.bmiHeader.biPlanes = 1;
-  bitmapInfo.bmiHeader.biBitCount = 32;
-  bitmapInfo.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const HBITMAP dib = ::CreateDIBSection(nullptr, &bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const ui::UniqueBitmap dib = ui::CreateTopDownDib(size, size, &bits);
   if (!dib) return {};
   auto* pixels = static_cast<std::uint32_t*>(bits);
   std::fill(pixels, pixels + size * size, kBackground);
-  const HDC dc = ::CreateCompatibleDC(nullptr);
-  const HGDIOBJ old = ::SelectObject(dc, dib);
-  ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-  ::GdiFlush();
+  {
+    ui::MemoryDc dc(nullptr);
+    ui::SelectedObject selected(dc.get(), dib.get());
+    ::DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    ::GdiFlush();
+  }
   std::vector<std::uint32_t> result(pixels, pixels + size * size);
   for (std::uint32_t& pixel : result) pixel &= 0x00FFFFFF;
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  ::DeleteObject(dib);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "skin/win/skin_failure.h"
+#include "ui/win/dib_section.h"
 #include "ui/win/gdi_handles.h"
 #include "ui/win/gdiplus.h"
 
@@ -230,15 +231,8 @@ namespace {
 Picture CaptureFrom(HDC source, int left, int top, int width, int height) {
   Picture picture;
   if (width <= 0 || height <= 0) return picture;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ui::UniqueBitmap dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  ui::UniqueBitmap dib = ui::CreateTopDownDib(width, height, &bits);
   ui::MemoryDc dc(source);
   if (!dib || !dc || !bits) return picture;
   {
