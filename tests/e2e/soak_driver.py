@@ -154,6 +154,11 @@ WARM_UP = [
     "across gkey G2 20 20 command 9001 nnnn", "command 1135 nnnn",
     "across gkey G2 20 20 command 1006 nnnn", "across gkey G2 20 20 command 1006 yyyy",
     "session 7", "tap 24 40", "session 8", "tap 24 40",
+    # The key editor once more on each of its buttons, after the boxes, the
+    # file dialogs and the switches: Wine's own heap takes its high-water
+    # mark at the first open after those (about 0.7 MB, once), and the
+    # samples look for growth, not for that.
+    "command 1058 nnnn", "command 1000 nnnn", "command 1044 nnnn",
 ]
 
 

@@ -354,13 +354,16 @@ TEST(ManifestResources, AskForTheRightsEachProgramNeeds) {
   }
 }
 
-TEST(ManifestResources, MainProgramNamesCommonControls6AndDpiAwareness) {
+TEST(ManifestResources, MainProgramNamesCommonControls6AndPerMonitorDpiAwareness) {
   const std::string manifest = ManifestOf(Self());
   ASSERT_FALSE(manifest.empty());
   const std::string controls = ElementWith(manifest, "name=\"Microsoft.Windows.Common-Controls\"");
   EXPECT_NE(controls.find("version=\"6.0.0.0\""), std::string::npos) << controls;
   EXPECT_NE(controls.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos) << controls;
-  EXPECT_EQ(ElementText(manifest, "dpiAware"), "true");
+  // Per-monitor v2 where Windows knows it, per-monitor before that, and
+  // "true/pm" for the systems that read only dpiAware.
+  EXPECT_EQ(ElementText(manifest, "dpiAwareness"), "PerMonitorV2, PerMonitor");
+  EXPECT_EQ(ElementText(manifest, "dpiAware"), "true/pm");
 }
 
 // The manifest does not only say it: the loader honoured it for this program,
