@@ -18,6 +18,7 @@
 
 #include "resource_reading.h"
 #include "ui/win/dib_section.h"
+#include "ui/win/dpi.h"
 
 namespace zentaric {
 namespace {
@@ -174,9 +175,11 @@ struct IconCase {
 
 TEST(IconResources, HoldExactImagesAndLoadAtTheSizesUsed) {
   const IconCase cases[] = {
-      {"window and idle tray icon", nullptr, 128, {16, 32}},
-      {"served tray icon", nullptr, 141, {16, 32}},
-      {"playing tray icon", nullptr, 142, {16, 32}},
+      // The tray's small icon at 100 to 200 % (16 to 32) and the window's
+      // large one (32 to 64): each an image of its own, not stretched.
+      {"window and idle tray icon", nullptr, 128, {16, 20, 24, 28, 32, 40, 48, 56, 64}},
+      {"served tray icon", nullptr, 141, {16, 20, 24, 28, 32}},
+      {"playing tray icon", nullptr, 142, {16, 20, 24, 28, 32}},
       {"watcher large icon", kWatcherProbe, 107, {32}},
       {"watcher small icon", kWatcherProbe, 108, {16}},
       {"drvsetup icon", kDrvsetupProbe, 128, {16, 32}},
@@ -201,6 +204,19 @@ TEST(IconResources, HoldExactImagesAndLoadAtTheSizesUsed) {
       EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kBackground; }))
           << "draws nothing";
     }
+  }
+}
+
+// The size the tray icon is loaded at follows the DPI the shell draws at.
+TEST(IconResources, TheSmallIconSizeFollowsTheDpi) {
+  const struct {
+    int dpi;
+    LONG pixels;
+  } cases[] = {{96, 16}, {120, 20}, {144, 24}, {168, 28}, {192, 32}};
+  for (const auto& c : cases) {
+    const SIZE size = ui::SmallIconSizeForDpi(c.dpi);
+    EXPECT_EQ(size.cx, c.pixels) << c.dpi << " DPI";
+    EXPECT_EQ(size.cy, c.pixels) << c.dpi << " DPI";
   }
 }
 
