@@ -49,7 +49,11 @@ BOOL CBaseDialog::OnInitDialog() {
 
 bool CBaseDialog::LoadScale(int scale, ui::UniqueBitmap& background, ui::UniqueBitmap& mask) {
   const std::wstring file = Wide(ScaledSkinPath(Utf16(baseSkinFile_), scale));
-  const std::wstring folder = baseSkinFolder_ + Wide(SkinScaleFolder(scale));
+  // The scale's folder inside the skin folder, whether or not that was given
+  // with its closing separator.
+  std::wstring folder = baseSkinFolder_;
+  if (scale != kBaseSkinScale && !folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+  folder += Wide(SkinScaleFolder(scale));
   // The 100 % skin is read as it always was; a scale's missing layout file
   // would read as empty names, which no loader opens either.
   if (scale != kBaseSkinScale && !FileThere(file)) return false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "resources/resource.h"
 #include "skin/win/face_sets.h"
 #include "skin/win/skin_failure.h"
+#include "ui/win/dpi.h"
 #include "ui/win/sessions.h"
 
 namespace zentaric {
@@ -190,6 +192,105 @@ TEST_F(KeyEditorWinTest, EachViewShowsExactlyItsControls) {
   });
   EXPECT_EQ(Open(IDC_KEY_A, steps), IDCANCEL);
   EXPECT_EQ(Record(kKeyA), (KeyAssignment{ActionMultimedia, 0, 6})) << "Cancel wrote something";
+}
+
+// Whether each text the editor's plain controls draw fits its control, by the
+// control's own font: labels and edit fields by their client rectangle (an
+// edit's margins off), push buttons by their ideal size, and the action
+// list's column headers by their columns. Keyed by control id (headers by
+// -1 - column). The image buttons' captions are in their pictures.
+std::map<int, bool> TextsThatFit(HWND dialog) {
+  std::map<int, bool> fits;
+  const HDC dc = ::GetDC(dialog);
+  const auto extent = [dc](HWND control, const std::wstring& text) {
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, before);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  };
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    wchar_t className[64] = {};
+    ::GetClassNameW(child, className, 64);
+    const std::wstring kind = className;
+    wchar_t buffer[260] = {};
+    ::GetWindowTextW(child, buffer, 260);
+    const std::wstring text = buffer;
+    RECT client{};
+    ::GetClientRect(child, &client);
+    const int id = ::GetDlgCtrlID(child);
+    const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+    if (kind == L"Static" && !text.empty()) {
+      const SIZE need = extent(child, text);
+      fits[id] = need.cx <= client.right && need.cy <= client.bottom;
+    } else if (kind == L"Edit" && !text.empty()) {
+      const LRESULT margins = ::SendMessageW(child, EM_GETMARGINS, 0, 0);
+      const SIZE need = extent(child, text);
+      fits[id] = need.cx + LOWORD(margins) + HIWORD(margins) <= client.right && need.cy <= client.bottom;
+    } else if (kind == L"Button" && !text.empty() && (style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON) {
+      SIZE ideal{};
+      if (::SendMessageW(child, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal))) {
+        fits[id] = ideal.cx <= client.right && ideal.cy <= client.bottom;
+      }
+    } else if (kind == L"SysListView32") {
+      const HWND header = reinterpret_cast<HWND>(::SendMessageW(child, LVM_GETHEADER, 0, 0));
+      const int columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+      for (int c = 0; c < columns; ++c) {
+        wchar_t title[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.pszText = title;
+        item.cchTextMax = 64;
+        ::SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&item));
+        if (title[0]) fits[-1 - c] = extent(header, title).cx <= item.cxy;
+      }
+    }
+  }
+  ::ReleaseDC(dialog, dc);
+  return fits;
+}
+
+// At every scale the skin is drawn in, a text of the editor that fits at
+// 100 % fits: nothing is cut off because the monitor scales. The scale is
+// changed the way Windows changes it, by WM_DPICHANGED, in each view.
+TEST_F(KeyEditorWinTest, AtEveryScaleEveryTextThatFitsAt100FitsStill) {
+  const int views[] = {IDC_EDITOR_MODE_KEY, IDC_EDITOR_MODE_MACRO, IDC_EDITOR_MODE_MEDIA, IDC_EDITOR_MODE_FUNCTION};
+  const auto toDpi = [this](int dpi) {
+    RECT r{};
+    ::GetWindowRect(Dialog(), &r);
+    const RECT suggested{r.left, r.top, r.left + ::MulDiv(r.right - r.left, dpi, 96),
+                         r.top + ::MulDiv(r.bottom - r.top, dpi, 96)};
+    ::SendMessageW(Dialog(), ui::kDpiChangedMessage, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  };
+  std::vector<InsideTheLoop::Step> steps;
+  steps.push_back([&] {
+    // Something to show in the macro view's cycle field and list.
+    Click(IDC_EDITOR_MODE_MACRO);
+    ::SetWindowTextW(Item(IDC_EDITOR_CYCLES), L"9999");
+    for (int view : views) {
+      Click(view);
+      const std::map<int, bool> at100 = TextsThatFit(Dialog());
+      for (int dpi : {120, 144, 168, 192}) {
+        toDpi(dpi);
+        RECT client{};
+        ::GetClientRect(Dialog(), &client);
+        ASSERT_GT(client.right, ::MulDiv(600, dpi, 96) - 2) << dpi << " DPI: the editor did not take the scale: " << client.right;
+        const std::map<int, bool> scaled = TextsThatFit(Dialog());
+        for (const auto& [id, fitted] : at100) {
+          if (!fitted) continue;
+          const auto found = scaled.find(id);
+          ASSERT_NE(found, scaled.end()) << "view " << view << " at " << dpi << " DPI: control " << id << " gone";
+          EXPECT_TRUE(found->second) << "view " << view << " at " << dpi << " DPI: the text of control " << id
+                                     << " is cut off";
+        }
+      }
+      toDpi(96);
+    }
+    editor_->CancelIfOpen();
+  });
+  EXPECT_EQ(Open(IDC_KEY_A, steps), IDCANCEL);
 }
 
 TEST_F(KeyEditorWinTest, CaptureHookTakesKeyPressesOnlyInTheSingleKeyView) {
