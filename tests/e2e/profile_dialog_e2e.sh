@@ -126,7 +126,10 @@ rows | grep -q '^row 3 checked=0 selected=1' || e2e_fail "the next row is not se
 click_at 3 check
 _fourth_checked() { [[ $(checked_rows) == "3 " ]]; }
 e2e_wait_until 20 _fourth_checked || e2e_fail "checking the fourth row: $(rows)"
-[[ $(apply_enabled) == 1 ]] || e2e_fail "Apply is off after the check"
+# The check shows as soon as the list sets it; the dialog hears of it from
+# the list's notification a moment later, so Apply is waited for.
+_dialog_apply_on() { e2e_run winprobe.exe dlg-item 1012 && ((rc == 0)) && grep -qE '(^| )enabled=1' "$out"; }
+e2e_wait_until 20 _dialog_apply_on || e2e_fail "Apply is off after the check: $(cat "$out")"
 e2e_screenshot profile-dialog >/dev/null
 [[ -z $(settings | grep -E '^(PROFILE|ACTIVE)') ]] || e2e_fail "settings written before Apply: $(settings)"
 
