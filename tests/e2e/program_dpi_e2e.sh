@@ -82,7 +82,43 @@ check_layout() {
   ! grep -q ' inside=0' "$layout" || e2e_fail "$name: controls outside the window: $(grep ' inside=0' "$layout")"
   ! grep -q ' fits=0' "$layout" || e2e_fail "$name: texts that do not fit: $(grep ' fits=0' "$layout")"
   [[ $which != editor ]] || grep -q ' fits=1' "$layout" || e2e_fail "$name: no text measured at all: $(cat "$layout")"
-  e2e_screenshot "dpi_$name" >/dev/null
+  local shot
+  shot=$(e2e_screenshot "dpi_$name")
+  [[ $which != main ]] || check_caption_whole "$shot" "$name"
+}
+
+# The active profile's name, drawn turned on the profile button in light
+# grey (0xE4E4E4): on the screen its ink lies inside the button with a
+# margin all round. Cut off, it would run into the button's edge.
+check_caption_whole() {
+  local shot=$1 name=$2
+  program_winprobe item 1005
+  local screen
+  screen=$(tr -d '\r' <"$out" | sed -nE 's/.* screen=(-?[0-9]+,-?[0-9]+,[0-9]+,[0-9]+) .*/\1/p')
+  [[ -n $screen ]] || e2e_fail "$name: no place for the profile button: $(cat "$out")"
+  "$PYTHON" - "$shot" "$screen" <<'PY' || e2e_fail "$name: the profile caption is not whole on its button (see above)"
+import sys
+from PIL import Image
+x, y, w, h = (int(v) for v in sys.argv[2].split(','))
+screen = Image.open(sys.argv[1]).convert('RGB')
+# The lanes' displays are 1280 x 1024, where a 200 % main window runs off
+# the screen: its caption is then checked by hand on a larger one
+# (ZENTARIC_E2E_SCREEN, tests/e2e/README.md).
+if x < 0 or y < 0 or x + w > screen.width or y + h > screen.height:
+    sys.exit(print(f'the profile button ({w}x{h} at {x},{y}) is off the {screen.width}x{screen.height} screen: '
+                   'its caption is not checked here') or 0)
+picture = screen.crop((x, y, x + w, y + h))
+ink = [(i, j) for j in range(h) for i in range(w)
+       if all(abs(c - 0xE4) <= 16 for c in picture.getpixel((i, j)))]
+if not ink:
+    sys.exit(print('no caption drawn') or 1)
+margin = 2
+touching = [(i, j) for i, j in ink if i < margin or j < margin or i >= w - margin or j >= h - margin]
+if touching:
+    sys.exit(print(f'caption ink at the edge of {w}x{h}: {touching[:5]}') or 1)
+print(f'caption ink spans x {min(i for i, _ in ink)}..{max(i for i, _ in ink)} of {w}, '
+      f'y {min(j for _, j in ink)}..{max(j for _, j in ink)} of {h}')
+PY
 }
 
 # Every control's rectangle and every list column at a scale is its 100 %
