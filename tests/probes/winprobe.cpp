@@ -603,10 +603,20 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (verb == "command" && args.size() == 2) {
     const int id = static_cast<int>(Number(args[1].c_str()));
-    return ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                          reinterpret_cast<LPARAM>(::GetDlgItem(main, id)))
-               ? 0
-               : 1;
+    // Seen once under load: the post refused, with nothing said. Say why,
+    // and look for the main window again for a while before giving up, so
+    // a window found as it went (an older instance's) does not end the test.
+    const ULONGLONG deadline = ::GetTickCount64() + 5000;
+    for (HWND target = main;; target = FindMain()) {
+      if (target && ::PostMessageW(target, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(target, id)))) {
+        return 0;
+      }
+      std::fprintf(stderr, "winprobe: posting command %d to 0x%llx failed (error %lu)\n", id,
+                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(target)), ::GetLastError());
+      if (::GetTickCount64() >= deadline) return 1;
+      ::Sleep(100);
+    }
   }
   if ((verb == "post" || verb == "send") && args.size() == 4) {
     const UINT message = static_cast<UINT>(Number(args[1].c_str()));
