@@ -79,17 +79,11 @@ bool CBaseDialog::ApplySkin(int dpi, const RECT* suggested) {
   skinning_ = true;
   ui::UniqueBitmap background;
   ui::UniqueBitmap mask;
-  int chosen = kBaseSkinScale;
   // A scale whose folder is missing, or whose pictures do not load, gives way
   // to the next lower one; the 100 % skin's failure ends the program as it
   // always has.
-  for (int scale : SkinScaleCandidates(dpi)) {
-    if (scale == kBaseSkinScale) break;
-    if (ScaleUsable(scale) && LoadScale(scale, background, mask)) {
-      chosen = scale;
-      break;
-    }
-  }
+  const int chosen = ChooseSkinScale(
+      dpi, [&](int scale) { return ScaleUsable(scale) && LoadScale(scale, background, mask); });
   if (chosen == kBaseSkinScale && !LoadScale(kBaseSkinScale, background, mask)) {
     skinning_ = false;
     EndForSkinFailure();
