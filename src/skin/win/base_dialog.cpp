@@ -17,11 +17,6 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
   return (std::filesystem::path(folder) / name).wstring();
 }
 
-bool FileThere(const std::wstring& file) {
-  const DWORD attributes = ::GetFileAttributesW(file.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 CBaseDialog::CBaseDialog(UINT resourceId, HWND parent, std::wstring skinFile, std::wstring skinFolder,
@@ -50,13 +45,12 @@ BOOL CBaseDialog::OnInitDialog() {
 bool CBaseDialog::LoadScale(int scale, ui::UniqueBitmap& background, ui::UniqueBitmap& mask) {
   const std::wstring file = Wide(ScaledSkinPath(Utf16(baseSkinFile_), scale));
   // The scale's folder inside the skin folder, whether or not that was given
-  // with its closing separator.
-  std::wstring folder = baseSkinFolder_;
-  if (scale != kBaseSkinScale && !folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-  folder += Wide(SkinScaleFolder(scale));
+  // with its closing separator; the 100 % folder as it was given.
+  const std::wstring folder =
+      scale == kBaseSkinScale ? baseSkinFolder_ : InFolder(baseSkinFolder_, Wide(SkinScaleFolder(scale)));
   // The 100 % skin is read as it always was; a scale's missing layout file
   // would read as empty names, which no loader opens either.
-  if (scale != kBaseSkinScale && !FileThere(file)) return false;
+  if (scale != kBaseSkinScale && !SkinFileThere(file)) return false;
   const CIniFile ini(file);
   ScreenPictures names = ReadScreenPictures(ini);
   // An empty name leaves the folder itself, which no loader opens: the skin

@@ -9,6 +9,7 @@
 
 #include "skin/skin_scale.h"
 #include "skin/win/skin_failure.h"
+#include "skin/win/skin_picture.h"
 #include "ui/win/gdiplus.h"
 #include "ui/win/wnd.h"
 
@@ -17,9 +18,7 @@ namespace zentaric {
 namespace {
 
 bool PictureFileThere(const std::wstring& programFolder, std::u16string_view relativeName) {
-  const std::wstring file = (std::filesystem::path(programFolder) / ui::Wide(relativeName)).wstring();
-  const DWORD attributes = ::GetFileAttributesW(file.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return SkinFileThere((std::filesystem::path(programFolder) / ui::Wide(relativeName)).wstring());
 }
 
 }  // namespace

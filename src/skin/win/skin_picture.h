@@ -25,4 +25,8 @@ ui::UniqueRegion RegionFromMask(HBITMAP mask);
 // Width and height of a bitmap; {0, 0} for none.
 SIZE BitmapSize(HBITMAP bitmap);
 
+// Whether a file (not a folder) is at the path: whether a skin file of a
+// scale is there to be tried at all.
+bool SkinFileThere(const std::wstring& file);
+
 }  // namespace zentaric
