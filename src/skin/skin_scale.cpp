@@ -16,6 +16,13 @@ namespace {
 constexpr int kBaseUnitX = 6;
 constexpr int kBaseUnitY = 13;
 
+// The scale's percentage as text: "150".
+std::u16string Percent(int scale) {
+  std::u16string digits;
+  for (char c : std::to_string(scale)) digits += static_cast<char16_t>(c);
+  return digits;
+}
+
 }  // namespace
 
 std::vector<int> SkinScaleCandidates(int dpi) {
@@ -39,10 +46,7 @@ bool IsSkinScale(int scale) { return std::find(kSkinScales.begin(), kSkinScales.
 
 std::u16string SkinScaleFolder(int scale) {
   if (scale == kBaseSkinScale || !IsSkinScale(scale)) return {};
-  std::u16string folder;
-  for (char c : std::to_string(scale)) folder += static_cast<char16_t>(c);
-  folder += u'\\';
-  return folder;
+  return Percent(scale) + u'\\';
 }
 
 std::u16string ScaledSkinPath(std::u16string_view path, int scale) {
@@ -57,9 +61,7 @@ std::u16string ScaledSkinPath(std::u16string_view path, int scale) {
 std::u16string ScaledFaceSetName(std::u16string_view name, int scale) {
   std::u16string scaled(name);
   if (scale == kBaseSkinScale || !IsSkinScale(scale)) return scaled;
-  scaled += u'@';
-  for (char c : std::to_string(scale)) scaled += static_cast<char16_t>(c);
-  return scaled;
+  return scaled + u'@' + Percent(scale);
 }
 
 int SkinScaled(int value, int scale) {
