@@ -14,8 +14,8 @@
 #include "model/key_names.h"
 #include "model/key_tables.h"
 #include "platform/win_text.h"
-#include "skin/skin_scale.h"
 #include "resources/resource.h"
+#include "skin/win/skin_placement.h"
 
 namespace zentaric {
 
@@ -49,12 +49,7 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-void Lumbra_DlgComposite::ScaleActionColumns() {
-  const HWND list = actionList_.hwnd();
-  for (int n = 0; n < static_cast<int>(kActionColumns.size()); ++n) {
-    ::SendMessageW(list, LVM_SETCOLUMNWIDTH, n, SkinScaled(kActionColumns[n].width, SkinScale()));
-  }
-}
+void Lumbra_DlgComposite::ScaleActionColumns() { ScaleListColumns(actionList_.hwnd(), kActionColumns, SkinScale()); }
 
 void Lumbra_DlgComposite::SetUpMacroPanel() {
   for (int n = 0; n < static_cast<int>(kActionColumns.size()); ++n) actionList_.InsertColumn(n, kActionColumns[n]);

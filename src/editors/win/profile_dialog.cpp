@@ -101,10 +101,7 @@ void CLumbra_DlgProfile::PlaceControls() {
     }
     PlaceControl(list_.hwnd(), SkinFile(), kButtonSection, kListKey, &pass);
   }
-  if (LaidOutAsTemplate()) return;
-  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-    ::SendMessageW(list_.hwnd(), LVM_SETCOLUMNWIDTH, c, SkinScaled(kColumns[c].width, SkinScale()));
-  }
+  if (!LaidOutAsTemplate()) ScaleListColumns(list_.hwnd(), kColumns, SkinScale());
 }
 
 bool CLumbra_DlgProfile::ScaleUsable(int scale) const {

@@ -1,5 +1,8 @@
 #include "skin/win/skin_placement.h"
 
+#include <commctrl.h>
+
+#include "skin/skin_scale.h"
 #include "skin/win/ini_file.h"
 
 namespace zentaric {
@@ -54,6 +57,12 @@ SkinRect PlaceImageButtonAt(CPngButton& button, const std::wstring& skinFile, st
   const SkinRect face = ReadSkinRect(skinFile, faceSection, faceKey);
   button.SetFacesAt(face.x, face.y, FaceLook{canvas, canvas, canvas, canvas, canvas}, true);
   return rect;
+}
+
+void ScaleListColumns(HWND list, std::span<const ui::CReportCtrl::Column> columns, int scale) {
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    ::SendMessageW(list, LVM_SETCOLUMNWIDTH, n, SkinScaled(columns[n].width, scale));
+  }
 }
 
 }  // namespace zentaric

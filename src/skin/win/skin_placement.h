@@ -3,11 +3,13 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "skin/skin_rect.h"
 #include "skin/win/png_button.h"
+#include "ui/win/report_ctrl.h"
 
 namespace zentaric {
 
@@ -47,5 +49,9 @@ SkinRect PlaceImageButtonAt(CPngButton& button, const std::wstring& skinFile, st
 // Moves any control to the key's rectangle without repainting; nothing else.
 SkinRect PlaceControl(HWND control, const std::wstring& skinFile, std::u16string_view section, std::u16string_view key,
                       PlacementPass* pass = nullptr);
+
+// Sets each column of a list view to its 100 % width at the skin's scale
+// (the skin file places the list, not its columns).
+void ScaleListColumns(HWND list, std::span<const ui::CReportCtrl::Column> columns, int scale);
 
 }  // namespace zentaric
