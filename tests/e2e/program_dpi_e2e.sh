@@ -214,6 +214,7 @@ for dpi in 96 144 192; do
     _main_checked || e2e_fail "the active profile's mark was lost with the scale"
     program_winprobe dpi-changed main 96
     check_layout main Main.ini 100 "main_144_to_96"
+    check_scaled_from main_96 main_144_to_96 100
 
     editor_open 1044
     editor_click 1029
@@ -224,6 +225,7 @@ for dpi in 96 144 192; do
     [[ $(editor_field 1029 checked) == 1 ]] || e2e_fail "the editor left its macro view with the scale"
     program_winprobe dpi-changed editor 96
     check_layout editor Composite.ini 100 "editor_macro_144_to_96"
+    check_scaled_from editor_1029_96 editor_macro_144_to_96 100
     editor_click 2
     editor_closed
 

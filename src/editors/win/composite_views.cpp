@@ -126,11 +126,12 @@ void Lumbra_DlgComposite::OnSkinScaleChanged() {
 
 void Lumbra_DlgComposite::PlaceApply() {
   if (LaidOutAsTemplate()) {
-    // Back at the place the template gives it, as the dialog manager put it.
-    RECT place{kApplyUnits.x, kApplyUnits.y, kApplyUnits.x + kApplyUnits.width, kApplyUnits.y + kApplyUnits.height};
+    // Back at the place the template gives it, as the dialog manager put it:
+    // place and size each converted (its edges converted would lose a pixel
+    // of the height to rounding).
+    RECT place{kApplyUnits.x, kApplyUnits.y, kApplyUnits.width, kApplyUnits.height};
     ::MapDialogRect(hwnd_, &place);
-    ::MoveWindow(Item(IDC_EDITOR_APPLY), place.left, place.top, place.right - place.left, place.bottom - place.top,
-                 FALSE);
+    ::MoveWindow(Item(IDC_EDITOR_APPLY), place.left, place.top, place.right, place.bottom, FALSE);
     return;
   }
   const SkinRect at = DialogUnitsAtScale(kApplyUnits, SkinScale());
