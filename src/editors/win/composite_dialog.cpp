@@ -88,10 +88,7 @@ BOOL Lumbra_DlgComposite::OnInitDialog() {
     return FALSE;
   }
   enterEscape_.Install(hwnd_);
-  {
-    PlacementPass pass(static_cast<int>(buttons_.size()) + 10);
-    PlaceControls(&pass);
-  }
+  PlaceControls();
   MakeFonts();
   FillDropDowns();
   SetUpMacroPanel();

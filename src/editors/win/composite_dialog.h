@@ -27,7 +27,6 @@
 #include "skin/win/face_sets.h"
 #include "skin/win/panel_colours.h"
 #include "skin/win/png_button.h"
-#include "skin/win/skin_placement.h"
 #include "ui/win/combo_box_4_list_ctrl.h"
 #include "ui/win/gdi_handles.h"
 #include "ui/win/report_ctrl.h"
@@ -65,7 +64,8 @@ class Lumbra_DlgComposite final : public CBaseDialog {
   // ---- look and place (composite_views.cpp)
   bool RenderFaces();
   CPngButton& Button(int id);
-  void PlaceControls(PlacementPass* pass = nullptr);
+  // Every skinned control at its place, in one pass.
+  void PlaceControls();
   // Apply keeps its template place where that is the skin's; elsewhere it
   // goes to that place at the skin's scale.
   void PlaceApply();

@@ -110,10 +110,7 @@ void Lumbra_DlgComposite::OnSkinScaleChanged() {
   // The controls stay what they are (texts, selections, the rows, the view):
   // only faces, places and fonts follow the new scale.
   if (!RenderFaces()) return;  // a missing picture has ended the program
-  {
-    PlacementPass pass(static_cast<int>(buttons_.size()) + 10);
-    PlaceControls(&pass);
-  }
+  PlaceControls();
   if (editor_.MacroOnly()) DressMacroOnlyForm();
   MakeFonts();
   PlaceApply();
@@ -140,7 +137,10 @@ void Lumbra_DlgComposite::PlaceApply() {
 
 CPngButton& Lumbra_DlgComposite::Button(int id) { return *buttons_.at(id); }
 
-void Lumbra_DlgComposite::PlaceControls(PlacementPass* pass) {
+void Lumbra_DlgComposite::PlaceControls() {
+  // Every move in one pass, carried out when it ends.
+  PlacementPass batch(static_cast<int>(buttons_.size()) + 10);
+  PlacementPass* const pass = &batch;
   const std::wstring& skin = SkinFile();
   PlaceImageButton(Button(IDC_EDITOR_MASK), skin, kButtonSection, kMaskKey, MaskLook(*keyFaces_), pass);
 
