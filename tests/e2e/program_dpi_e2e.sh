@@ -80,8 +80,17 @@ check_layout() {
   grep -qx "window client=$expected" "$layout" ||
     e2e_fail "$name: not the $scale % skin's size $expected: $(head -1 "$layout")"
   ! grep -q ' inside=0' "$layout" || e2e_fail "$name: controls outside the window: $(grep ' inside=0' "$layout")"
-  ! grep -q ' fits=0' "$layout" || e2e_fail "$name: texts that do not fit: $(grep ' fits=0' "$layout")"
-  [[ $which != editor ]] || grep -q ' fits=1' "$layout" || e2e_fail "$name: no text measured at all: $(cat "$layout")"
+  # A list's columns keep the 100 % skin's widths scaled, so what its
+  # captions cut at 100 % (the action list's "Act..." and "Time Dela...")
+  # they cut at every scale; check_scaled_from holds them to no more.
+  local line
+  while read -r line; do
+    [[ $line == *' fits=0'* ]] || continue
+    [[ $line == *class=SysListView32* ]] || e2e_fail "$name: a text that does not fit: $line"
+    local cut=${line##* cut=}
+    e2e_log "$name: list ${line%% class=*} cuts ${cut% fits=*}"
+  done <"$layout"
+  [[ $which == main ]] || grep -q ' fits=1' "$layout" || e2e_fail "$name: no text measured at all: $(cat "$layout")"
   local shot
   shot=$(e2e_screenshot "dpi_$name")
   [[ $which != main ]] || check_caption_whole "$shot" "$name"
@@ -125,7 +134,8 @@ PY
 # one scaled, edge by edge (x0 = round(x * s), x1 = round((x + w) * s)): a
 # control that keeps a template place, or a column left at its 100 % width,
 # shows here. Combo boxes' heights are the system's (their field follows
-# the font), so only their places and widths count.
+# the font), so only their places and widths count. A list cuts no text
+# that it shows whole at 100 %.
 check_scaled_from() {
   local base=$1 name=$2 scale=$3
   "$PYTHON" - "$E2E_WORK/layout-$base.txt" "$E2E_WORK/layout-$name.txt" "$scale" <<'PY' ||
@@ -137,20 +147,24 @@ def controls(path):
         if not m:
             continue
         columns = re.search(r' columns=([\d,]*)', line)
+        cut = re.search(r' cut=(.*?) fits=', line)
         key = (int(m[1]), m[2])
-        found[key] = ([int(v) for v in m.groups()[2:]], [int(v) for v in columns[1].split(',') if v] if columns else [])
+        found[key] = ([int(v) for v in m.groups()[2:]], [int(v) for v in columns[1].split(',') if v] if columns else [],
+                      set(cut[1].split('|')) if cut else set())
     return found
 def edge(v, pct):
     return (v * pct + 50) // 100 if v >= 0 else -((-v * pct + 50) // 100)
 base, scaled, pct = controls(sys.argv[1]), controls(sys.argv[2]), int(sys.argv[3])
 wrong = []
-for key, (rect, columns) in base.items():
+for key, (rect, columns, cut) in base.items():
     if key not in scaled:
         wrong.append(f'{key}: not shown at {pct} %')
         continue
     x, y, w, h = rect
     want = [edge(x, pct), edge(y, pct), edge(x + w, pct) - edge(x, pct), edge(y + h, pct) - edge(y, pct)]
-    got, got_columns = scaled[key]
+    got, got_columns, got_cut = scaled[key]
+    if got_cut - cut:
+        wrong.append(f'{key}: cuts {sorted(got_cut - cut)} that fit at 100 %')
     if key[1] == 'ComboBox':
         want, got = want[:3], got[:3]
     if got != want:

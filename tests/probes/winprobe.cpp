@@ -51,7 +51,9 @@
 //                                    in the program's process with its own font: fits=1|0 for push
 //                                    buttons (their ideal size) and edit fields (their characters'
 //                                    positions), fits=? for other texts, fits=- without one; a list
-//                                    view also gives its columns' widths, columns=W1,W2,...
+//                                    view gives its columns' widths, columns=W1,W2,..., and fits=1|0 for
+//                                    its header captions and cells against their columns (the tightest
+//                                    one named, those cut short as cut=A|B)
 //   winprobe dpi-changed WHICH DPI   sends WM_DPICHANGED as the system does when the window's monitor
 //                                    changes scale: the DPI, the window's rectangle kept at its place
 //                                    and scaled by the DPI's ratio (written into the program's memory)
@@ -328,6 +330,92 @@ bool ListCellRect(HWND list, int row, int column, RECT& cell) {
          memory.Read(0, &cell, sizeof cell);
 }
 
+// The width a report list gives a string in its own font, through a buffer in
+// its process; -1 when it does not answer.
+int ListStringWidth(HWND list, const RemoteMemory& memory, const std::wstring& text) {
+  if (!memory.Write(0, text.c_str(), (text.size() + 1) * sizeof(wchar_t))) return -1;
+  return static_cast<int>(SendWithin(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(memory.at())));
+}
+
+// A report list's header caption of column `column`, through that buffer.
+std::wstring ListColumnText(HWND list, const RemoteMemory& memory, int column) {
+  constexpr int kChars = 256;
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT;
+  col.pszText = reinterpret_cast<wchar_t*>(memory.at() + sizeof(LVCOLUMNW));
+  col.cchTextMax = kChars;
+  if (!memory.Write(0, &col, sizeof col) ||
+      SendWithin(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(memory.at())) <= 0) {
+    return {};
+  }
+  wchar_t text[kChars] = {};
+  if (!memory.Read(sizeof(LVCOLUMNW), text, sizeof text)) return {};
+  text[kChars - 1] = L'\0';
+  return text;
+}
+
+// Whether every header caption and every cell of a report list fits its
+// column, measured by the list in its own font: the text's width against the
+// room the list gives it (a header item's width, a cell's label rectangle),
+// less the margin the list keeps on each side of a text. The tightest text
+// and those that do not fit (cut=A|B) go into detail; nullopt when the list
+// has nothing to measure.
+std::optional<bool> ListTextsFit(HWND list, std::string& detail) {
+  // The list draws a cell's text this far in from each edge of its label
+  // rectangle (and a header its caption a little further).
+  constexpr int kMargins = 2 * 6;
+  RemoteMemory memory(ProcessOf(list), sizeof(LVITEMW) + 1024 * sizeof(wchar_t));
+  if (!memory) return std::nullopt;
+  const HWND header = reinterpret_cast<HWND>(SendWithin(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendWithin(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const int rows = static_cast<int>(SendWithin(list, LVM_GETITEMCOUNT, 0, 0));
+  bool measured = false;
+  int tightest = 0;
+  std::wstring tightestText;
+  std::wstring cut;
+  const auto measure = [&](const std::wstring& text, int room) {
+    if (text.empty()) return;
+    const int width = ListStringWidth(list, memory, text);
+    if (width < 0) return;
+    const int slack = room - kMargins - width;
+    if (!measured || slack < tightest) {
+      tightest = slack;
+      tightestText = text;
+      char line[64];
+      std::snprintf(line, sizeof line, " tightest=%d+%d/%d", width, kMargins, room);
+      detail = line;
+    }
+    measured = true;
+    if (slack < 0) cut += (cut.empty() ? L"" : L"|") + text;
+  };
+  for (int c = 0; c < columns; ++c) {
+    RECT item{};
+    RemoteMemory rect(ProcessOf(list), sizeof(RECT));
+    if (!rect || SendWithin(header, HDM_GETITEMRECT, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(rect.at())) <= 0 ||
+        !rect.Read(0, &item, sizeof item)) {
+      continue;
+    }
+    measure(ListColumnText(list, memory, c), item.right - item.left);
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      RECT cell{};
+      RemoteMemory rect(ProcessOf(list), sizeof(RECT));
+      const RECT ask{LVIR_LABEL, c, 0, 0};
+      if (!rect || !rect.Write(0, &ask, sizeof ask) ||
+          SendWithin(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(rect.at())) <= 0 ||
+          !rect.Read(0, &cell, sizeof cell)) {
+        continue;
+      }
+      measure(ListText(list, memory, r, c), cell.right - cell.left);
+    }
+  }
+  if (!measured) return std::nullopt;
+  detail += " text=" + Utf8(tightestText);
+  if (!cut.empty()) detail += " cut=" + Utf8(cut);
+  return cut.empty();
+}
+
 constexpr int kProfileListId = 1007;
 
 // The skinned window WHICH of the program: main, editor or profile.
@@ -404,6 +492,11 @@ int PrintLayout(HWND window) {
         widths += (column ? "," : "") + std::to_string(width);
       }
       std::printf(" columns=%s", widths.c_str());
+      std::string detail;
+      if (const std::optional<bool> fits = ListTextsFit(child, detail)) {
+        std::printf("%s fits=%d\n", detail.c_str(), *fits ? 1 : 0);
+        continue;
+      }
     }
     const std::wstring text = TextOf(child);
     std::string detail;
