@@ -134,8 +134,9 @@ PY
 # one scaled, edge by edge (x0 = round(x * s), x1 = round((x + w) * s)): a
 # control that keeps a template place, or a column left at its 100 % width,
 # shows here. Combo boxes' heights are the system's (their field follows
-# the font), so only their places and widths count. A list cuts no text
-# that it shows whole at 100 %.
+# the font), so only their places and widths count; the Record Delay check
+# box is no wider than its box. A list cuts no text that it shows whole at
+# 100 %.
 check_scaled_from() {
   local base=$1 name=$2 scale=$3
   "$PYTHON" - "$E2E_WORK/layout-$base.txt" "$E2E_WORK/layout-$name.txt" "$scale" <<'PY' ||
@@ -167,6 +168,9 @@ for key, (rect, columns, cut) in base.items():
         wrong.append(f'{key}: cuts {sorted(got_cut - cut)} that fit at 100 %')
     if key[1] == 'ComboBox':
         want, got = want[:3], got[:3]
+    if key == (1027, 'Button') and pct != 100 and got[2] <= want[2]:
+        # Record Delay ends past its box at a scale, before its caption.
+        want, got = want[:2] + want[3:], got[:2] + got[3:]
     if got != want:
         wrong.append(f'{key}: {got} where {want}')
     want_columns = [edge(c, pct) for c in columns]

@@ -14,7 +14,10 @@
 #include "skin/button_face.h"
 #include "skin/skin_keys.h"
 #include "skin/skin_scale.h"
+#include "skin/win/ini_file.h"
 #include "skin/win/skin_placement.h"
+#include "ui/check_box_room.h"
+#include "ui/win/dpi.h"
 
 namespace zentaric {
 
@@ -168,7 +171,10 @@ void Lumbra_DlgComposite::PlaceControls() {
   place(kKeyButtons, ButtonLook(*keyFaces_));
   place(kMacroButtons, ButtonLook(*macroFaces_));
 
-  PlaceControl(Item(IDC_EDITOR_RECORD_DELAY), skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY", pass);
+  // The label beside it shows its caption: the check box shows only its box.
+  SkinRect delayBox = ReadSkinRect(skin, kButtonSection, u"FUNC_MACRO_RECORD_DELAY");
+  delayBox.width = ui::CheckBoxWidth(delayBox.width, ui::WindowDpi(hwnd_), SkinScale());
+  pass->Move(Item(IDC_EDITOR_RECORD_DELAY), delayBox);
   PlaceControl(Item(IDC_EDITOR_ACTION_LIST), skin, kButtonSection, u"FUNC_MACRO_LIST2", pass);
   PlaceControl(Item(IDC_EDITOR_CYCLES), skin, kButtonSection, u"FUNC_MACRO_CYCLES", pass);
   PlaceControl(Item(IDC_EDITOR_CYCLES_LABEL), skin, kButtonSection, u"FUNC_MACRO_CYCLES_PROMPT", pass);

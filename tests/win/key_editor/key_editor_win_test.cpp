@@ -25,6 +25,7 @@
 #include "resources/resource.h"
 #include "skin/win/face_sets.h"
 #include "skin/win/skin_failure.h"
+#include "ui/check_box_room.h"
 #include "ui/win/dpi.h"
 #include "ui/win/sessions.h"
 
@@ -287,6 +288,48 @@ TEST_F(KeyEditorWinTest, AtEveryScaleEveryTextThatFitsAt100FitsStill) {
         }
       }
       toDpi(96);
+    }
+    editor_->CancelIfOpen();
+  });
+  EXPECT_EQ(Open(IDC_KEY_A, steps), IDCANCEL);
+}
+
+// The Record Delay check box shows its box and nothing of its caption (the
+// label beside it shows that) at every scale: a scaled skin gives it more
+// room than the box takes, where the caption's first letter showed. Read
+// from the screen: no light ink between the control and the label.
+TEST_F(KeyEditorWinTest, RecordDelayShowsOnlyItsBoxAtEveryScale) {
+  std::vector<InsideTheLoop::Step> steps;
+  steps.push_back([&] {
+    Click(IDC_EDITOR_MODE_MACRO);
+    for (int dpi : {96, 120, 144, 168, 192, 96}) {
+      RECT r{};
+      ::GetWindowRect(Dialog(), &r);
+      const RECT suggested{r.left, r.top, r.left + ::MulDiv(r.right - r.left, dpi, 96),
+                           r.top + ::MulDiv(r.bottom - r.top, dpi, 96)};
+      ::SendMessageW(Dialog(), ui::kDpiChangedMessage, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      const HWND box = Item(IDC_EDITOR_RECORD_DELAY);
+      RECT control{};
+      RECT label{};
+      ::GetWindowRect(box, &control);
+      ::GetWindowRect(Item(IDC_EDITOR_RECORD_DELAY_LABEL), &label);
+      const int room = ::MulDiv(18, dpi, 96);
+      EXPECT_EQ(control.right - control.left, ui::CheckBoxWidth(room, ui::WindowDpi(box), ::MulDiv(100, dpi, 96)))
+          << dpi << " DPI";
+      EXPECT_EQ(control.bottom - control.top, room) << dpi << " DPI";
+      ASSERT_LT(control.right, label.left) << dpi << " DPI";
+
+      ::RedrawWindow(Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      const HDC screen = ::GetDC(nullptr);
+      int ink = 0;
+      for (int y = control.top; y < control.bottom; ++y) {
+        for (int x = control.left + ui::kCheckBoxSideAt96 + 1; x < label.left; ++x) {
+          const COLORREF c = ::GetPixel(screen, x, y);
+          if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) > 500) ++ink;
+        }
+      }
+      ::ReleaseDC(nullptr, screen);
+      EXPECT_EQ(ink, 0) << dpi << " DPI: the caption shows between the box and the label";
     }
     editor_->CancelIfOpen();
   });
