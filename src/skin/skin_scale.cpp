@@ -87,4 +87,9 @@ SkinRect DialogUnitsAtScale(const SkinRect& units, int scale) {
                   SkinScaled(pixels.y + pixels.height, scale) - top};
 }
 
+std::optional<int> DpiToCatchUp(int systemDpiWhenSkinned, int systemDpiNow) {
+  if (systemDpiWhenSkinned <= 0 || systemDpiNow <= 0 || systemDpiNow == systemDpiWhenSkinned) return std::nullopt;
+  return systemDpiNow;
+}
+
 }  // namespace zentaric

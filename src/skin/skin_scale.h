@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,15 @@ int SkinPixelsPerInch(int scale);
 // for the standard dialog font's 6 × 13 base units at 96 DPI (where the
 // skin's rectangles were measured), then scaled edge by edge.
 SkinRect DialogUnitsAtScale(const SkinRect& dialogUnits, int scale);
+
+// The DPI a window showing again must take its skin for, when the system
+// changed the window's DPI while it was hidden and said nothing (a hidden
+// window is not told of its monitor's new scale on every system): the
+// system's DPI for the window now, where that differs from the one it had
+// when the window last took a skin. nullopt when nothing changed, or when
+// either is unknown (0 or less). Only the system's answers are compared, not
+// a DPI a WM_DPICHANGED carried: a window is never taken back from a scale
+// it was told of.
+std::optional<int> DpiToCatchUp(int systemDpiWhenSkinned, int systemDpiNow);
 
 }  // namespace zentaric

@@ -234,6 +234,33 @@ for dpi in 96 144 192; do
     check_layout main Main.ini 100 "main_144_to_96"
     check_scaled_from main_96 main_144_to_96 100
 
+    # The scale changes while a message box of the window is open: the
+    # window re-lays itself under the box, the box still answers.
+    _box() { e2e_run winprobe.exe msgbox && ((rc == 0)) && grep -qF 'Do you want to restore the default settings?' "$out"; }
+    program_winprobe command 1138  # Default
+    e2e_wait_until 20 _box || e2e_fail "no question for Default: $(cat "$out")"
+    program_winprobe dpi-changed main 144
+    _box || e2e_fail "the question went with the scale change"
+    program_winprobe answer 7
+    _no_box() { ! _box; }
+    e2e_wait_until 20 _no_box || e2e_fail "the question did not take No after the scale change"
+    check_layout main Main.ini "$up" "main_box_to_144"
+    check_scaled_from main_96 main_box_to_144 "$up"
+    program_winprobe dpi-changed main 96
+
+    # ... and while the window is hidden in the tray: it has no faces then,
+    # and shows with the new scale's, whole.
+    program_winprobe command 32779  # Close: to the tray
+    _hidden() { [[ $(program_main_field visible) == 0 ]]; }
+    e2e_wait_until 20 _hidden || e2e_fail "Close did not hide the window"
+    program_winprobe dpi-changed main 144
+    program_winprobe command 32771  # Open
+    e2e_wait_until 20 program_window_shown || e2e_fail "Open did not show the window after the scale change"
+    check_layout main Main.ini "$up" "main_hidden_to_144"
+    check_scaled_from main_96 main_hidden_to_144 "$up"
+    _main_checked || e2e_fail "the active profile's mark was lost with the scale in the tray"
+    program_winprobe dpi-changed main 96
+
     editor_open 1044
     editor_click 1029
     e2e_wait_until 20 _view_shown 1029 || e2e_fail "the macro view did not show"

@@ -237,7 +237,10 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
       // Until shown on purpose the dialog manager's own show is taken back,
       // and needs no faces.
       if (wParam) {
-        if (mayShow_.load()) DrawFaces();
+        if (mayShow_.load()) {
+          CatchUpDpi();
+          DrawFaces();
+        }
       } else {
         ::PostMessageW(hwnd_, kReleaseFacesMessage, 0, 0);
       }

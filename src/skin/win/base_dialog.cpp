@@ -85,6 +85,7 @@ bool CBaseDialog::ApplySkin(int dpi, const RECT* suggested) {
   }
   background_ = std::move(background);
   scale_ = chosen;
+  systemDpiWhenSkinned_ = ui::WindowDpi(hwnd_);
 
   // Whatever size the dialog resource gives, the picture's size wins. At the
   // opening the window stays where it is, and hidden (so not activated
@@ -160,6 +161,15 @@ void CBaseDialog::OnDpiChanged(int dpi, const RECT& suggested) {
     OnSkinScaleChanged();
   }
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void CBaseDialog::CatchUpDpi() {
+  if (!background_) return;
+  if (const std::optional<int> dpi = DpiToCatchUp(systemDpiWhenSkinned_, ui::WindowDpi(hwnd_))) {
+    RECT here{};
+    ::GetWindowRect(hwnd_, &here);
+    OnDpiChanged(*dpi, here);
+  }
 }
 
 std::optional<LRESULT> CBaseDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -44,6 +44,11 @@ class CBaseDialog : public ui::Dialog {
   // For the Cancel paths of derived dialogs, too.
   void ReleaseSkinBitmaps();
 
+  // For a window about to show again: takes the skin of the DPI the system
+  // now gives the window, where that changed while it was hidden without a
+  // WM_DPICHANGED, keeping its place. Nothing otherwise.
+  void CatchUpDpi();
+
  protected:
   // The layer's initialisation, then the skin. Returns TRUE.
   BOOL OnInitDialog() override;
@@ -99,6 +104,8 @@ class CBaseDialog : public ui::Dialog {
   int openingDpi_ = 0;
   // The DPI the dialog manager made the template's font for, and that font
   // at the skin's scale when it differs.
+  // The system's DPI for the window when it last took a skin.
+  int systemDpiWhenSkinned_ = 0;
   int templateFontDpi_ = 96;
   ui::UniqueFont scaledFont_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +117,25 @@ TEST(SkinScaleTest, LengthsFontsAndDialogUnitsAtAScale) {
   // Edge by edge: 267..368 becomes 401..552, not 401 and 101 * 1.5 wide.
   EXPECT_EQ(DialogUnitsAtScale(apply, 150), (SkinRect{401, 573, 151, 50}));
   EXPECT_EQ(DialogUnitsAtScale(apply, 200), (SkinRect{534, 764, 202, 66}));
+}
+
+TEST(SkinScaleTest, AWindowShowingAgainCatchesUpWithADpiChangedWhileItWasHidden) {
+  struct Case {
+    const char* name;
+    int whenSkinned;
+    int now;
+    std::optional<int> catchUp;
+  };
+  const Case cases[] = {
+      {"unchanged", 96, 96, std::nullopt},
+      {"the monitor went to 150 % while hidden", 96, 144, 144},
+      {"docked back to 100 %", 192, 96, 96},
+      {"told by WM_DPICHANGED: the system's answer is the one the skin took", 144, 144, std::nullopt},
+      {"no answer now", 144, 0, std::nullopt},
+      {"never skinned", 0, 144, std::nullopt},
+      {"a negative answer", 96, -1, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DpiToCatchUp(c.whenSkinned, c.now), c.catchUp) << c.name;
 }
 
 }  // namespace
