@@ -197,6 +197,15 @@ bool ProfileStore::ApplyProfileList(std::span<const std::u16string> paths, Profi
   return published;
 }
 
+bool ProfileStore::ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active,
+                                    std::span<const ProgramLink> links) {
+  if (shutdown_.Begun()) return false;
+  WriteProgramLinks(settings_, links);
+  return ApplyProfileList(paths, active);
+}
+
+std::vector<ProgramLink> ProfileStore::ProgramLinks() { return ReadProgramLinks(settings_); }
+
 ProfileStore::ExportResult ProfileStore::ExportProfile(FileChooser& chooser) {
   const auto path = chooser.ChooseProfileToSave();
   // A dialog answered after Exit had begun: the working profile is being freed.

@@ -21,6 +21,7 @@
 #include "profiles/profile_activation.h"
 #include "profiles/profile_menu.h"
 #include "profiles/profile_state.h"
+#include "profiles/program_links.h"
 
 namespace zentaric {
 
@@ -99,6 +100,12 @@ class ProfileStore {
   // made the active profile, loaded and published, the menu rebuilt.
   // Returns whether the publishing went through.
   bool ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active);
+  // ... with the programs linked to its profiles, stored first.
+  bool ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active,
+                        std::span<const ProgramLink> links);
+
+  // The programs linked to profiles, as the settings hold them.
+  std::vector<ProgramLink> ProgramLinks();
 
   enum class ExportResult {
     Cancelled,
