@@ -26,7 +26,8 @@ void AutomaticProfiles::CatchUp() {
 }
 
 bool AutomaticProfiles::UserBusy() {
-  return ui_.MainWindowHasUnappliedChanges() || ui_.IsCompositeEditorOpen() || ui_.IsProfileDialogOpen();
+  return ui_.MainWindowHasUnappliedChanges() || ui_.IsCompositeEditorOpen() || ui_.IsProfileDialogOpen() ||
+         (modalOpen_ && modalOpen_());
 }
 
 void AutomaticProfiles::Follow() {

@@ -7,8 +7,10 @@
 // that is over.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ports/profile_ui.h"
@@ -29,7 +31,11 @@ struct ForegroundChange {
 
 class AutomaticProfiles {
  public:
-  AutomaticProfiles(ProfileStore& store, ProfileUi& ui) : store_(store), ui_(ui) {}
+  // modalOpen: whether a window of the program is modal over the others (a
+  // question, a file dialog): a switch then waits too, since whatever asked
+  // is in the middle of its work.
+  AutomaticProfiles(ProfileStore& store, ProfileUi& ui, std::function<bool()> modalOpen = {})
+      : store_(store), ui_(ui), modalOpen_(std::move(modalOpen)) {}
 
   // The links, read at start-up and after the profile dialog applied. The
   // program in front is looked at again with them (a link just made for the
@@ -52,6 +58,7 @@ class AutomaticProfiles {
 
   ProfileStore& store_;
   ProfileUi& ui_;
+  std::function<bool()> modalOpen_;
   std::vector<ProgramLink> links_;
   // The last program in front that was not this one; nothing before the first change.
   std::optional<ForegroundChange> front_;
