@@ -203,5 +203,18 @@ TEST(AutomaticProfiles, AppliedLinksLookAtTheProgramInFrontAgain) {
   EXPECT_EQ(s.Loaded(), 0) << "all links gone: the user's choice again";
 }
 
+TEST(AutomaticProfiles, TheProfileDialogsApplyStoresTheLinksAndMakesItsCheckedRowTheChoice) {
+  Switching s;
+  s.Front(u"C:\\x\\game.exe");
+  ASSERT_EQ(s.Loaded(), 1);
+  const std::vector<ProgramLink> links = {{u"raid.exe", u"C:\\mine\\raid.zpf"}};
+  const std::vector<std::u16string> rows = s.r->store.ProfileListPaths();
+  ASSERT_TRUE(s.r->store.ApplyProfileList(rows, 2, links));
+  EXPECT_EQ(s.r->store.ProgramLinks(), links);
+  EXPECT_EQ(s.r->Active(), u"2");
+  EXPECT_FALSE(s.r->store.Automatic()) << "the applied choice acts, not the game's profile";
+  EXPECT_EQ(s.Loaded(), 2);
+}
+
 }  // namespace
 }  // namespace zentaric
