@@ -264,6 +264,8 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
       return std::nullopt;
     case WM_WTSSESSION_CHANGE:
       model_->OnSessionChange(static_cast<std::uint32_t>(wParam));
+      // Back from a lock: a program that came to the front meanwhile counts now.
+      PostCatchUp();
       return 0;
     case WM_TIMECHANGE:
       model_->OnTimeChange();

@@ -8,8 +8,9 @@ namespace zentaric {
 
 void CLumbra_QR7Dlg::StartFollowingForeground() {
   ProfileUi& ui = *this;
-  // A box or dialog of ours is modal over this window: it disables it.
-  automatic_.emplace(*store_, ui, [this] { return ::IsWindowEnabled(hwnd_) == FALSE; });
+  // A box or dialog of ours that is modal over this window disables it.
+  automatic_.emplace(*store_, ui,
+                     [this] { return ::IsWindowEnabled(hwnd_) == FALSE || (model_ && model_->SessionSuspended()); });
   automatic_->SetLinks(store_->ProgramLinks());
   foregroundWatch_ = std::make_unique<ForegroundWatch>([this](const ForegroundChange& c) { OnForegroundChange(c); });
   // What is in front already (the program restarted under a game) counts too.

@@ -216,5 +216,25 @@ TEST(AutomaticProfiles, TheProfileDialogsApplyStoresTheLinksAndMakesItsCheckedRo
   EXPECT_EQ(s.Loaded(), 2);
 }
 
+TEST(AutomaticProfiles, WhatElseHoldsASwitchBackHoldsItUntilTheCatchUp) {
+  auto r = MakeRig();
+  for (ProfileNumber n : {0, 1}) {
+    r->files.files[Rig::File(n)] = ProfileImageWith(kMarkKey, std::u16string{u'p', static_cast<char16_t>(u'0' + n)}, {});
+  }
+  r->SetActive(u"0");
+  r->store.LoadActiveProfile(true);
+  bool held = true;  // a question of the program is open, or the session is locked
+  AutomaticProfiles automatic(r->store, r->ui, [&] { return held; });
+  automatic.SetLinks({{u"game.exe", PathText(1)}});
+  const int sends = r->publisher.sends;
+  automatic.OnForegroundChange({false, u"C:\\x\\game.exe"});
+  EXPECT_EQ(r->publisher.sends, sends) << "a table was sent while held back";
+  EXPECT_TRUE(automatic.Waiting());
+  held = false;
+  automatic.CatchUp();
+  EXPECT_GT(r->publisher.sends, sends);
+  EXPECT_EQ(r->store.LoadedProfile(), 1);
+}
+
 }  // namespace
 }  // namespace zentaric
