@@ -252,6 +252,9 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
     case kCatchUpMessage:
       CatchUpWithForeground();
       return 0;
+    case kForegroundMessage:
+      OnForegroundMessage();
+      return 0;
     case WM_ENABLE:
       // A box or dialog of ours that held a switch back has closed.
       if (wParam) PostCatchUp();
