@@ -1,11 +1,15 @@
 #include "editors/win/profile_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "editors/running_programs.h"
+#include "editors/win/running_windows.h"
 #include "platform/win_file_chooser.h"
+#include "platform/win_nested_loop.h"
 #include "platform/win_text.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_list.h"
@@ -13,6 +17,7 @@
 #include "skin/skin_keys.h"
 #include "skin/skin_scale.h"
 #include "skin/win/skin_placement.h"
+#include "ui/win/gdi_handles.h"
 
 namespace zentaric {
 
@@ -25,21 +30,33 @@ struct SkinnedButton {
   std::u16string_view key;
 };
 // In the order the skin places them.
-constexpr std::array<SkinnedButton, 6> kButtons = {{
+constexpr std::array<SkinnedButton, 9> kButtons = {{
     {IDOK, u"CONTROL_OK"},
     {IDCANCEL, u"CONTROL_CANCEL"},
     {IDC_PROFILE_ADD, u"FUNC_ADD"},
     {IDC_PROFILE_LOAD, u"FUNC_LOAD"},
     {IDC_PROFILE_DELETE, u"FUNC_DELETE"},
     {IDC_PROFILE_APPLY, u"CONTROL2_APPLY"},
+    {IDC_PROFILE_LINK_FILE, u"FUNC_LINK_FILE"},
+    {IDC_PROFILE_LINK_WINDOW, u"FUNC_LINK_WINDOW"},
+    {IDC_PROFILE_UNLINK, u"FUNC_UNLINK"},
 }};
 constexpr std::u16string_view kListKey = u"PROGRAM_LIST";
+constexpr std::u16string_view kLinksKey = u"LINK_LIST";
 
 const ui::CReportCtrl::Column kColumns[] = {
     {L"激活", 60, ui::CReportCtrl::Align::Left},
     {L"名称", 120, ui::CReportCtrl::Align::Left},
     {L"路径", 230, ui::CReportCtrl::Align::Left},
 };
+const ui::CReportCtrl::Column kLinkColumns[] = {
+    {L"Program", 140, ui::CReportCtrl::Align::Left},
+    {L"Folder", 270, ui::CReportCtrl::Align::Left},
+};
+
+// The running windows' menu: entry n is command kFirstWindowCommand + n.
+constexpr UINT kFirstWindowCommand = 0x7100;
+constexpr std::wstring_view kNoWindowsText = L"No window of another program is open";
 
 }  // namespace
 
@@ -56,6 +73,7 @@ CLumbra_DlgProfile::CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces
   ::InitCommonControlsEx(&classes);
   for (std::size_t i = 0; i < kButtons.size(); ++i) BindControl(kButtons[i].id, buttons_[i]);
   BindControl(IDC_PROFILE_LIST, list_);
+  BindControl(IDC_PROFILE_LINKS, links_);
   BindCommand(IDC_PROFILE_ADD, [this](UINT code) {
     if (code == BN_CLICKED) Add();
   });
@@ -67,6 +85,15 @@ CLumbra_DlgProfile::CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces
   });
   BindCommand(IDC_PROFILE_APPLY, [this](UINT code) {
     if (code == BN_CLICKED) Apply();
+  });
+  BindCommand(IDC_PROFILE_LINK_FILE, [this](UINT code) {
+    if (code == BN_CLICKED) LinkProgramFile();
+  });
+  BindCommand(IDC_PROFILE_LINK_WINDOW, [this](UINT code) {
+    if (code == BN_CLICKED) LinkWindowsProgram();
+  });
+  BindCommand(IDC_PROFILE_UNLINK, [this](UINT code) {
+    if (code == BN_CLICKED) Unlink();
   });
 }
 
@@ -95,13 +122,17 @@ void CLumbra_DlgProfile::PlaceControls() {
   if (!set) return;
   const FaceLook look{set->normal, set->hover, set->pressed, set->disabled, set->normal};
   {
-    PlacementPass pass(static_cast<int>(kButtons.size()) + 1);
+    PlacementPass pass(static_cast<int>(kButtons.size()) + 2);
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
       PlaceImageButton(buttons_[i], SkinFile(), kButtonSection, kButtons[i].key, look, &pass);
     }
     PlaceControl(list_.hwnd(), SkinFile(), kButtonSection, kListKey, &pass);
+    PlaceControl(links_.hwnd(), SkinFile(), kButtonSection, kLinksKey, &pass);
   }
-  if (!LaidOutAsTemplate()) ScaleListColumns(list_.hwnd(), kColumns, SkinScale());
+  if (!LaidOutAsTemplate()) {
+    ScaleListColumns(list_.hwnd(), kColumns, SkinScale());
+    ScaleListColumns(links_.hwnd(), kLinkColumns, SkinScale());
+  }
 }
 
 bool CLumbra_DlgProfile::ScaleUsable(int scale) const {
@@ -128,9 +159,13 @@ void CLumbra_DlgProfile::SetUpList() {
     }
     SetModified(true);
   });
+  for (int c = 0; c < static_cast<int>(std::size(kLinkColumns)); ++c) links_.InsertColumn(c, kLinkColumns[c]);
+  links_.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   colours_.Clear();
   colours_.Add(list_.hwnd());
+  colours_.Add(links_.hwnd());
   colours_.Apply(list_);
+  colours_.Apply(links_);
 }
 
 bool CLumbra_DlgProfile::SetUpFaces() {
@@ -147,9 +182,14 @@ bool CLumbra_DlgProfile::SetUpFaces() {
 
 void CLumbra_DlgProfile::FillList() {
   list_.DeleteAllRows();
-  edit_.Open(store_.ProfileListPaths(), store_.GetActiveProfile());
+  edit_.Open(store_.ProfileListPaths(), store_.GetActiveProfile(), store_.ProgramLinks());
   for (int row = 0; row < edit_.Count(); ++row) ShowRow(edit_.Path(row));
-  if (const std::optional<int> checked = edit_.Checked()) list_.SetChecked(*checked, true);
+  if (const std::optional<int> checked = edit_.Checked()) {
+    list_.SetChecked(*checked, true);
+    // Its links show at once, and a program can be linked to it right away.
+    list_.SelectRow(*checked);
+  }
+  ShowLinks();
 }
 
 void CLumbra_DlgProfile::AppendRow(std::u16string path) {
@@ -204,6 +244,7 @@ void CLumbra_DlgProfile::Delete() {
     case ProfileListEdit::DeleteResult::Deleted:
       // The file itself stays on disk.
       list_.DeleteRow(*row);
+      ShowLinks();
       SetModified(true);
       break;
     case ProfileListEdit::DeleteResult::OwnProfile:
@@ -214,8 +255,73 @@ void CLumbra_DlgProfile::Delete() {
   }
 }
 
+void CLumbra_DlgProfile::ShowLinks() {
+  links_.DeleteAllRows();
+  const std::optional<int> row = list_.SelectedRow();
+  shownLinks_ = row ? edit_.LinksOf(*row) : std::vector<ProgramLink>{};
+  for (const ProgramLink& link : shownLinks_) {
+    const ProfileRowTexts shown = LinkedProgramShown(link.program);
+    const std::wstring texts[] = {Wide(shown.name), Wide(shown.folder)};
+    links_.AppendRow(texts);
+  }
+}
+
+void CLumbra_DlgProfile::LinkToSelectedRow(std::u16string program) {
+  const std::optional<int> row = list_.SelectedRow();
+  if (!row) return;
+  const std::u16string linked = program;
+  if (!edit_.Link(*row, std::move(program))) return;
+  ShowLinks();
+  for (std::size_t i = 0; i < shownLinks_.size(); ++i) {
+    if (SameFileName(shownLinks_[i].program, linked)) links_.SelectRow(static_cast<int>(i));
+  }
+  SetModified(true);
+}
+
+void CLumbra_DlgProfile::LinkProgramFile() {
+  // Without a profile chosen there is nothing to link to; no dialog then.
+  if (!list_.SelectedRow()) return;
+  WinFileChooser chooser(hwnd_);
+  const auto chosen = chooser.ChooseProgramToOpen();
+  if (!chosen) return;
+  LinkToSelectedRow(chosen->u16string());
+}
+
+void CLumbra_DlgProfile::LinkWindowsProgram() {
+  if (!list_.SelectedRow()) return;
+  const std::vector<RunningProgramChoice> choices = RunningProgramChoices(VisibleWindowsOfOtherPrograms());
+  const ui::UniqueMenu menu(::CreatePopupMenu());
+  if (!menu) return;
+  if (choices.empty()) ::AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, 0, std::wstring(kNoWindowsText).c_str());
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    ::AppendMenuW(menu.get(), MF_STRING, kFirstWindowCommand + i, Wide(choices[i].menuText).c_str());
+  }
+  // Under the button, as a drop-down would open.
+  RECT button{};
+  ::GetWindowRect(Item(IDC_PROFILE_LINK_WINDOW), &button);
+  UINT chosen = 0;
+  {
+    // The menu runs a loop of its own, in which Exit can arrive.
+    const NestedLoop loop;
+    chosen = static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                button.left, button.bottom, 0, hwnd_, nullptr));
+  }
+  if (chosen < kFirstWindowCommand || chosen - kFirstWindowCommand >= choices.size()) return;
+  LinkToSelectedRow(choices[chosen - kFirstWindowCommand].program);
+}
+
+void CLumbra_DlgProfile::Unlink() {
+  const std::optional<int> selected = links_.SelectedRow();
+  if (!selected || *selected >= static_cast<int>(shownLinks_.size())) return;
+  if (!edit_.Unlink(shownLinks_[static_cast<std::size_t>(*selected)].program)) return;
+  ShowLinks();
+  // The one after it takes its place, as a deleted profile row's does.
+  if (!shownLinks_.empty()) links_.SelectRow(std::min(*selected, static_cast<int>(shownLinks_.size()) - 1));
+  SetModified(true);
+}
+
 void CLumbra_DlgProfile::Apply() {
-  store_.ApplyProfileList(edit_.Paths(), edit_.Active());
+  store_.ApplyProfileList(edit_.Paths(), edit_.Active(), edit_.Links());
   SetModified(false);
   host_.StateApplied();
 }
@@ -252,6 +358,16 @@ void CLumbra_DlgProfile::OnCancel() {
   // Rows changed since the last Apply are lost with the window.
   Closed();
   CBaseDialog::OnCancel();
+}
+
+std::optional<LRESULT> CLumbra_DlgProfile::OnNotify(NMHDR& header) {
+  const std::optional<LRESULT> reflected = CBaseDialog::OnNotify(header);
+  // Another row selected: its links show.
+  if (header.idFrom == IDC_PROFILE_LIST && header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) ShowLinks();
+  }
+  return reflected;
 }
 
 std::optional<LRESULT> CLumbra_DlgProfile::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
