@@ -11,6 +11,12 @@
 #include "support/profile_store_rig.h"
 
 namespace zentaric {
+
+// Where gtest looks for it: beside ProgramLink.
+void PrintTo(const ProgramLink& link, std::ostream* os) {
+  *os << "{" << Utf8FromUtf16(link.program) << " -> " << Utf8FromUtf16(link.profile) << "}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,10 +120,6 @@ TEST(ProfileListEdit, DeletingMovesTheCheckWithItsRow) {
   e.Open({u"a", u"b", u"c"}, 7);
   EXPECT_EQ(e.Checked(), std::nullopt) << "a stored number without its row checks nothing";
   EXPECT_EQ(e.Active(), kDefaultProfile);
-}
-
-void PrintTo(const ProgramLink& link, std::ostream* os) {
-  *os << "{" << Utf8FromUtf16(link.program) << " -> " << Utf8FromUtf16(link.profile) << "}";
 }
 
 // Rows a..c stand for the program's own three, d to f for the user's files.
