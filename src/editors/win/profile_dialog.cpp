@@ -1,15 +1,11 @@
 #include "editors/win/profile_dialog.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "editors/running_programs.h"
-#include "editors/win/running_windows.h"
 #include "platform/win_file_chooser.h"
-#include "platform/win_nested_loop.h"
 #include "platform/win_text.h"
 #include "profiles/profile_file.h"
 #include "profiles/profile_list.h"
@@ -17,7 +13,6 @@
 #include "skin/skin_keys.h"
 #include "skin/skin_scale.h"
 #include "skin/win/skin_placement.h"
-#include "ui/win/gdi_handles.h"
 
 namespace zentaric {
 
@@ -53,10 +48,6 @@ const ui::CReportCtrl::Column kLinkColumns[] = {
     {L"Program", 140, ui::CReportCtrl::Align::Left},
     {L"Folder", 270, ui::CReportCtrl::Align::Left},
 };
-
-// The running windows' menu: entry n is command kFirstWindowCommand + n.
-constexpr UINT kFirstWindowCommand = 0x7100;
-constexpr std::wstring_view kNoWindowsText = L"No window of another program is open";
 
 }  // namespace
 
@@ -253,71 +244,6 @@ void CLumbra_DlgProfile::Delete() {
     case ProfileListEdit::DeleteResult::NoRow:
       break;
   }
-}
-
-void CLumbra_DlgProfile::ShowLinks() {
-  links_.DeleteAllRows();
-  const std::optional<int> row = list_.SelectedRow();
-  shownLinks_ = row ? edit_.LinksOf(*row) : std::vector<ProgramLink>{};
-  for (const ProgramLink& link : shownLinks_) {
-    const ProfileRowTexts shown = LinkedProgramShown(link.program);
-    const std::wstring texts[] = {Wide(shown.name), Wide(shown.folder)};
-    links_.AppendRow(texts);
-  }
-}
-
-void CLumbra_DlgProfile::LinkToSelectedRow(std::u16string program) {
-  const std::optional<int> row = list_.SelectedRow();
-  if (!row) return;
-  const std::u16string linked = program;
-  if (!edit_.Link(*row, std::move(program))) return;
-  ShowLinks();
-  for (std::size_t i = 0; i < shownLinks_.size(); ++i) {
-    if (SameFileName(shownLinks_[i].program, linked)) links_.SelectRow(static_cast<int>(i));
-  }
-  SetModified(true);
-}
-
-void CLumbra_DlgProfile::LinkProgramFile() {
-  // Without a profile chosen there is nothing to link to; no dialog then.
-  if (!list_.SelectedRow()) return;
-  WinFileChooser chooser(hwnd_);
-  const auto chosen = chooser.ChooseProgramToOpen();
-  if (!chosen) return;
-  LinkToSelectedRow(chosen->u16string());
-}
-
-void CLumbra_DlgProfile::LinkWindowsProgram() {
-  if (!list_.SelectedRow()) return;
-  const std::vector<RunningProgramChoice> choices = RunningProgramChoices(VisibleWindowsOfOtherPrograms());
-  const ui::UniqueMenu menu(::CreatePopupMenu());
-  if (!menu) return;
-  if (choices.empty()) ::AppendMenuW(menu.get(), MF_STRING | MF_GRAYED, 0, std::wstring(kNoWindowsText).c_str());
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    ::AppendMenuW(menu.get(), MF_STRING, kFirstWindowCommand + i, Wide(choices[i].menuText).c_str());
-  }
-  // Under the button, as a drop-down would open.
-  RECT button{};
-  ::GetWindowRect(Item(IDC_PROFILE_LINK_WINDOW), &button);
-  UINT chosen = 0;
-  {
-    // The menu runs a loop of its own, in which Exit can arrive.
-    const NestedLoop loop;
-    chosen = static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                                button.left, button.bottom, 0, hwnd_, nullptr));
-  }
-  if (chosen < kFirstWindowCommand || chosen - kFirstWindowCommand >= choices.size()) return;
-  LinkToSelectedRow(choices[chosen - kFirstWindowCommand].program);
-}
-
-void CLumbra_DlgProfile::Unlink() {
-  const std::optional<int> selected = links_.SelectedRow();
-  if (!selected || *selected >= static_cast<int>(shownLinks_.size())) return;
-  if (!edit_.Unlink(shownLinks_[static_cast<std::size_t>(*selected)].program)) return;
-  ShowLinks();
-  // The one after it takes its place, as a deleted profile row's does.
-  if (!shownLinks_.empty()) links_.SelectRow(std::min(*selected, static_cast<int>(shownLinks_.size()) - 1));
-  SetModified(true);
 }
 
 void CLumbra_DlgProfile::Apply() {
