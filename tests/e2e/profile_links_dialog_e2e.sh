@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The profile dialog's linked programs: opened, the checked row is selected
-# and its links shown; a program is linked to the selected row through the
+# and its links shown, a stored link by file name shown for any folder; a program is linked to the selected row through the
 # program file dialog, another through the menu of running windows (a
 # keylog under another name), a program linked again elsewhere moves there,
 # one is unlinked. Nothing is stored before Apply; Apply stores the LINKS
@@ -109,16 +109,39 @@ arena_log=$E2E_WORK/arena.log
 e2e_start "$arena_exe" "$(e2e_winpath "$arena_log")"
 e2e_wait_line 30 "$arena_log" '^ready ' || e2e_fail "the arena window did not come up"
 
-# ---- opening: the checked row selected, its links (none) shown, nothing stored
+# ---- opening: the checked row selected, its links (none) shown
 open_dialog
 [[ $(selected_row 1007) == 0 ]] || e2e_fail "the checked row is not selected on opening: $(rows 1007)"
 expect_links "the first profile's links on opening"
 [[ -z $(links_settings) ]] || e2e_fail "links stored before any were made: $(links_settings)"
+profile_path() { rows 1007 | awk -F'\t' -v row="$1" '$1 ~ "^row " row " " { print $4 $3 }'; }
+profile2=$(profile_path 1)
+profile3=$(profile_path 2)
+[[ $profile2 == *'\$Profile2' && $profile3 == *'\$Profile3' ]] || e2e_fail "no profiles' paths: $(rows 1007)"
+program_winprobe dlg-command 2
+e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
+
+# Links stored before (the program reads them as the dialog opens): one by
+# a program's file name alone, shown for any folder, and one of a file no
+# row lists, which the dialog cannot show and keeps as it is.
+set_link() {
+  e2e_run "$E2E_REG_EXE" add "$links_key" /v "$1" /t REG_SZ /d "$2" /f
+  ((rc == 0)) || e2e_fail "could not store $1: $(cat "$out")"
+}
+set_link PROGRAM01 notes.exe
+set_link PROFILE01 "$profile3"
+set_link PROGRAM02 'C:\Old\lost.exe'
+set_link PROFILE02 'E:\Gone\Old.zpf'
+set_link COUNT 2
+stored=$(links_settings)
+open_dialog
+expect_links "the first profile's links with links stored"
+select_row 2
+expect_links "the third profile's stored link" "notes.exe	(any folder)"
+[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled before any change"
 choose 1008 "$raid_zpf"
 _four_rows() { [[ $(row_count 1007) == 4 ]]; }
 e2e_wait_until 20 _four_rows || e2e_fail "Load listed nothing: $(rows 1007)"
-profile2=$(rows 1007 | awk -F'\t' '$1 ~ /^row 1 / { print $4 $3 }')
-[[ $profile2 == *'\$Profile2' ]] || e2e_fail "no second profile's path: $(rows 1007)"
 
 # ---- by its file: raid.exe to the loaded profile
 select_row 3
@@ -162,13 +185,15 @@ expect_links "the second profile's links after Unlink" "arena.exe	$arena_folder"
 select_row 3
 link_file "$raid_exe"
 e2e_screenshot profile-links-linked >/dev/null
-[[ -z $(links_settings) ]] || e2e_fail "links stored before Apply: $(links_settings)"
+e2e_expect_text "the LINKS values before Apply" "$(links_settings)" "$stored"
 
-# ---- Apply stores them, in the order they were made
+# ---- Apply stores them, the new ones after those there were, in the order
+# they were made
 program_winprobe dlg-command 1012
 e2e_wait_until 20 _apply_off || e2e_fail "Apply stayed enabled"
-applied=$(printf '%s\n' "COUNT=2" "PROFILE01=$profile2" "PROFILE02=$(e2e_winpath "$raid_zpf")" \
-  "PROGRAM01=$(e2e_winpath "$arena_exe")" "PROGRAM02=$(e2e_winpath "$raid_exe")")
+applied=$(printf '%s\n' "COUNT=4" "PROFILE01=$profile3" 'PROFILE02=E:\Gone\Old.zpf' "PROFILE03=$profile2" \
+  "PROFILE04=$(e2e_winpath "$raid_zpf")" "PROGRAM01=notes.exe" 'PROGRAM02=C:\Old\lost.exe' \
+  "PROGRAM03=$(e2e_winpath "$arena_exe")" "PROGRAM04=$(e2e_winpath "$raid_exe")")
 e2e_expect_text "the LINKS values after Apply" "$(links_settings)" "$applied"
 
 # ---- Cancel after an Unlink and a link: nothing stored
@@ -198,12 +223,16 @@ _three_rows() { [[ $(row_count 1007) == 3 ]]; }
 e2e_wait_until 20 _three_rows || e2e_fail "Delete removed nothing: $(rows 1007)"
 program_winprobe dlg-command 1
 e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+# (Values past the count stay as they were: the count says what is meant.)
 e2e_expect_text "the LINKS values after the loaded row went" "$(links_settings)" \
-  "$(printf '%s\n' "COUNT=1" "PROFILE01=$profile2" "PROFILE02=$(e2e_winpath "$raid_zpf")" \
-    "PROGRAM01=$(e2e_winpath "$arena_exe")" "PROGRAM02=$(e2e_winpath "$raid_exe")")"
+  "$(printf '%s\n' "COUNT=3" "PROFILE01=$profile3" 'PROFILE02=E:\Gone\Old.zpf' "PROFILE03=$profile2" \
+    "PROFILE04=$(e2e_winpath "$raid_zpf")" "PROGRAM01=notes.exe" 'PROGRAM02=C:\Old\lost.exe' \
+    "PROGRAM03=$(e2e_winpath "$arena_exe")" "PROGRAM04=$(e2e_winpath "$raid_exe")")"
 open_dialog
 select_row 1
 expect_links "the second profile's links after the delete" "arena.exe	$arena_folder"
+select_row 2
+expect_links "the third profile's link after the delete" "notes.exe	(any folder)"
 program_winprobe dlg-command 2
 e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
 program_kill
