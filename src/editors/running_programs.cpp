@@ -49,7 +49,9 @@ std::u16string MenuLiteral(std::u16string_view text) {
 }  // namespace
 
 std::vector<RunningProgramChoice> RunningProgramChoices(std::vector<RunningWindow> windows) {
-  std::erase_if(windows, [](const RunningWindow& w) { return ShownTitle(w.title).empty() || !IsFullPath(w.imagePath); });
+  std::erase_if(windows, [](const RunningWindow& w) {
+    return w.cloaked || ShownTitle(w.title).empty() || !IsFullPath(w.imagePath);
+  });
   const auto key = [](const RunningWindow& w) { return std::make_tuple(FoldedText(w.title), FoldedText(w.imagePath)); };
   std::stable_sort(windows.begin(), windows.end(),
                    [&](const RunningWindow& a, const RunningWindow& b) { return key(a) < key(b); });

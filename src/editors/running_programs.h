@@ -13,6 +13,10 @@ namespace zentaric {
 struct RunningWindow {
   std::u16string title;
   std::u16string imagePath;
+  // Kept from view by the desktop's compositor though the window counts as
+  // visible: an app suspended in the background, a window on another
+  // virtual desktop. Nothing the user could bring to the front from here.
+  bool cloaked = false;
 };
 
 struct RunningProgramChoice {
@@ -28,7 +32,7 @@ inline constexpr std::size_t kRunningTitleChars = 60;
 inline constexpr std::size_t kMostRunningChoices = 40;
 
 // The entries, sorted by title (A to Z in either case, then by program): a
-// window without a title or whose image path is no full path is left out,
+// cloaked window, one without a title or whose image path is no full path is left out,
 // as is a second window of the same title and program. A title's control
 // characters become blanks; an '&' is doubled, so that the menu shows it
 // rather than taking it for the mark of an access key.

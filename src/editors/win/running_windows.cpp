@@ -31,6 +31,29 @@ std::optional<std::u16string> ImagePathOf(DWORD processId) {
   return Utf16(path);
 }
 
+// DwmGetWindowAttribute, looked up once: dwmapi is loaded only when the
+// menu is first shown, and a system without it cloaks nothing.
+using WindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+WindowAttributeFn WindowAttribute() {
+  static const WindowAttributeFn attribute = [] {
+    const HMODULE dwm = ::LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Through void*: FARPROC's own signature is no function's.
+    return dwm ? reinterpret_cast<WindowAttributeFn>(reinterpret_cast<void*>(
+                     ::GetProcAddress(dwm, "DwmGetWindowAttribute")))
+               : nullptr;
+  }();
+  return attribute;
+}
+
+bool IsCloaked(HWND window) {
+  constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED
+  const WindowAttributeFn attribute = WindowAttribute();
+  DWORD cloaked = 0;
+  return attribute && SUCCEEDED(attribute(window, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+// For a window of another process the system answers from the title it
+// keeps, without sending a message: a hung program cannot hang the menu.
 std::u16string TitleOf(HWND window) {
   const int length = ::GetWindowTextLengthW(window);
   if (length <= 0) return {};
@@ -59,7 +82,7 @@ BOOL CALLBACK Collect(HWND window, LPARAM param) noexcept {
     auto [at, added] = search.images.try_emplace(processId);
     if (added) at->second = ImagePathOf(processId);
     if (!at->second) return TRUE;
-    search.found.push_back({std::move(title), *at->second});
+    search.found.push_back({std::move(title), *at->second, IsCloaked(window)});
   } catch (const std::bad_alloc&) {
     return FALSE;  // what was found so far
   }

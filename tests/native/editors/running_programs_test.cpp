@@ -18,7 +18,7 @@ std::vector<std::string> Texts(const std::vector<RunningProgramChoice>& choices)
   return texts;
 }
 
-TEST(RunningProgramChoices, OneEntryPerTitledWindowOfAProgramWithAFullPathSortedByTitle) {
+TEST(RunningProgramChoices, OneEntryPerShownTitledWindowOfAProgramWithAFullPathSortedByTitle) {
   const std::vector<RunningWindow> windows = {
       {u"zen Garden", u"C:\\Games\\zen.exe"},
       {u"", u"C:\\Windows\\explorer.exe"},             // no title
@@ -29,6 +29,7 @@ TEST(RunningProgramChoices, OneEntryPerTitledWindowOfAProgramWithAFullPathSorted
       {u"Arena", u"E:\\Copy\\arena.exe"},              // the same title, another program
       {u"Bank & Co", u"C:\\Apps\\R&D.exe"},
       {u"Tab\there\r\n", u"C:\\Apps\\tab.exe"},
+      {u"Settings", u"C:\\Windows\\settings.exe", true},  // cloaked
   };
   const std::vector<RunningProgramChoice> choices = RunningProgramChoices(windows);
   EXPECT_EQ(Texts(choices), (std::vector<std::string>{"Arena\tarena.exe", "Arena\tarena.exe", "Bank && Co\tR&&D.exe",
