@@ -3,6 +3,7 @@
 // keyboard with a low-level hook inside the calling program.
 #include <windows.h>
 
+#include <mutex>
 #include <type_traits>
 
 #include "device/filter_exports.h"
@@ -15,17 +16,28 @@ namespace {
 
 class WinFilterBackend final : public FilterBackend {
  public:
+  // The program's threads may send tables at once (the key event thread's
+  // first, an Apply's): one at a time here, so `installed_` is the hook's
+  // current table (only a Publish from here retires it).
   bool InstallKeyTable(const KeyboardConfig& config) override {
-    std::unique_ptr<InstalledTable> table = InstalledTable::Adopt(config);
+    std::lock_guard lock(installing_);
+    std::unique_ptr<InstalledTable> table = InstalledTable::Adopt(config, installed_);
     if (!table) return false;
+    installed_ = table.get();
     KeyHook::Instance().Publish(std::move(table));
     return true;
   }
-  void RemoveKeyTable() override { KeyHook::Instance().Publish(nullptr); }
+  void RemoveKeyTable() override {
+    std::lock_guard lock(installing_);
+    installed_ = nullptr;
+    KeyHook::Instance().Publish(nullptr);
+  }
   std::optional<std::uint32_t> RegisterAttachEvent(std::uint64_t event) override { return attach_.Register(event); }
 
  private:
   AttachWatcher attach_;
+  std::mutex installing_;
+  const InstalledTable* installed_ = nullptr;
 };
 
 struct Filter {
