@@ -42,6 +42,16 @@
 //   winprobe list-point ID ROW PART  the screen point to click for row ROW of list view ID: PART "check" its
 //                                    check box, or a column number that cell's middle
 //   winprobe hit X Y                 the window at screen point X,Y: hwnd, class, id, its hit-test answer
+//   winprobe tooltip ID              the text of the tooltip of the main window's control ID (read through
+//                                    memory of the program's process); exit 1 while the control has no
+//                                    tooltip window (a button made hidden gets one once shown and given a text)
+//
+// Any program's window, the main window not needed:
+//   winprobe foreground [HWND|main]  what a user's click on that window does on Windows: SetForegroundWindow,
+//                                    and under Wine, which sends no EVENT_SYSTEM_FOREGROUND, that event sent by
+//                                    the probe as the system would (NotifyWinEvent); prints set=0|1,
+//                                    notified=0|1 and the foreground window after, foreground=0x<hex>; exit 1
+//                                    when that is not the window. Without HWND only the foreground window.
 //
 // The skinned windows' layout, WHICH being main, editor or profile (the
 // dialog with the profile list):
@@ -69,6 +79,7 @@
 #include <string>
 #include <vector>
 
+#include "foreground_window.h"
 #include "outside/filter/hook_window.h"
 #include "top_windows.h"
 #include "window_text.h"
@@ -97,7 +108,8 @@ long long Number(const char* text) { return std::strtoll(text, nullptr, 0); }
 int Usage() {
   std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
              "       tray EVENT | menu | close-menu | msgbox | answer ID | windows | dlg-command ID |\n"
-             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y |\n"
+             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y | tooltip ID |\n"
+             "       foreground [HWND|main] |\n"
              "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
              "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-cell ID ROW COL |\n"
              "       editor-focus | layout main|editor|profile | dpi-changed main|editor|profile DPI\n",
@@ -252,6 +264,55 @@ int ListPoint(HWND dialog, int id, int row, const std::string& part) {
   }
   ::ClientToScreen(list, &point);
   std::printf("x=%ld y=%ld\n", point.x, point.y);
+  return 0;
+}
+
+// The foreground change a user's click makes (foreground_window.h); with no
+// window, only which window is in front.
+int Foreground(HWND window) {
+  if (window) {
+    if (!::IsWindow(window)) {
+      std::fputs("winprobe: no such window\n", stderr);
+      return 1;
+    }
+    const ForegroundChange change = BringToForeground(window);
+    std::printf("set=%d notified=%d ", change.set ? 1 : 0, change.notified ? 1 : 0);
+  }
+  const HWND now = ::GetForegroundWindow();
+  std::printf("foreground=0x%llx\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(now)));
+  return !window || now == window ? 0 : 1;
+}
+
+// The text of a control's tooltip: the tooltip window the control owns, its
+// tool's text, through a buffer in the program's process (the tool's
+// structure carries a pointer the system does not translate).
+int PrintTooltip(HWND control) {
+  HWND tip = nullptr;
+  for (HWND w : TopWindows()) {
+    if (_wcsicmp(ClassOf(w).c_str(), TOOLTIPS_CLASSW) == 0 && ::GetWindow(w, GW_OWNER) == control) tip = w;
+  }
+  if (!tip) {
+    std::fputs("winprobe: the control has no tooltip window\n", stderr);
+    return 1;
+  }
+  constexpr int kChars = 1024;  // INFOTIPSIZE, the most a tooltip hands back
+  RemoteMemory memory(ProcessOf(tip), sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
+  if (!memory) return 1;
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  if (!memory.Write(0, &tool, sizeof tool) ||
+      SendWithin(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(memory.at())) <= 0 ||
+      !memory.Read(0, &tool, sizeof tool)) {
+    std::fputs("winprobe: the tooltip has no tool\n", stderr);
+    return 1;
+  }
+  tool.lpszText = reinterpret_cast<wchar_t*>(memory.at() + sizeof(TTTOOLINFOW));
+  if (!memory.Write(0, &tool, sizeof tool)) return 1;
+  SendWithin(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(memory.at()));
+  wchar_t text[kChars] = {};
+  if (!memory.Read(sizeof(TTTOOLINFOW), text, sizeof text)) return 1;
+  text[kChars - 1] = L'\0';
+  std::printf("text=%s\n", Utf8(text).c_str());
   return 0;
 }
 
@@ -670,6 +731,13 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
 
+  if (verb == "foreground" && args.size() <= 2) {
+    if (args.size() == 1) return Foreground(nullptr);
+    HWND window = args[1] == "main" ? RequireMain()
+                                    : reinterpret_cast<HWND>(static_cast<UINT_PTR>(Number(args[1].c_str())));
+    return window ? Foreground(window) : 1;
+  }
+
   HWND main = RequireMain();
   if (!main) return 1;
   if (const std::optional<int> done = EditorVerb(main, args, argv)) return *done;
@@ -755,6 +823,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (verb == "list") return ListRows(dialog, id);
     return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control)) ? 0 : 1;
+  }
+  if (verb == "tooltip" && args.size() == 2) {
+    HWND control = ::GetDlgItem(main, static_cast<int>(Number(args[1].c_str())));
+    return control ? PrintTooltip(control) : 1;
   }
   if (verb == "hit" && args.size() == 3) {
     const POINT at{static_cast<LONG>(Number(args[1].c_str())), static_cast<LONG>(Number(args[2].c_str()))};
