@@ -54,7 +54,9 @@ void MainWindowModel::RestoreDefaults() {
 }
 
 void MainWindowModel::SelectProfileButton(int profile) {
-  if (parts_.store.GetActiveProfile() == profile) return;
+  // A profile a linked program made active becomes the user's own choice
+  // when its button is pressed.
+  if (parts_.store.LoadedProfile() == profile && !parts_.store.Automatic()) return;
   if (parts_.store.SwitchProfile(profile) == ProfileStore::SwitchResult::Refused) return;
   parts_.view.CheckProfileButton(profile);
 }

@@ -55,7 +55,7 @@ class MainWindowModel {
   // function, in the working profile only, until Apply.
   void RestoreDefaults();
   // Profile buttons 0..2: a switch, unless that profile is active already
-  // or the switch is refused.
+  // as the user's choice, or the switch is refused.
   void SelectProfileButton(int profile);
   // A session change notification's code.
   void OnSessionChange(std::uint32_t code);

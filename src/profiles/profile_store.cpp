@@ -63,21 +63,23 @@ void ProfileStore::LoadDefaultInMemory(const WorkingGuard& held) {
   CreateDefaultProfile({}, true, 0, held.Working(), files_);
 }
 
-bool ProfileStore::LoadActiveProfile(bool quiet) {
-  if (shutdown_.Begun()) return false;
-  const auto folder = GetProfileFolder();
-
+bool ProfileStore::StopPlayingMacro(bool tell) {
   // The player reads the snapshot that is about to be replaced, so it stops
   // before anything is loaded, and without any lock held, since it may be
   // waiting for the snapshot lock.
-  if (playback_.IsMacroPlaying()) {
-    playback_.StopMacro();
-    prompt_.Show(kMacroStoppedBySwitchMessage, PromptButtons::Ok);
-    if (shutdown_.Begun()) return false;
-  }
+  if (!playback_.IsMacroPlaying()) return true;
+  playback_.StopMacro();
+  if (tell) prompt_.Show(kMacroStoppedBySwitchMessage, PromptButtons::Ok);
+  return !shutdown_.Begun();
+}
+
+bool ProfileStore::LoadActiveProfile(bool quiet) {
+  if (shutdown_.Begun()) return false;
+  const auto folder = GetProfileFolder();
+  if (!StopPlayingMacro(true)) return false;
 
   std::optional<fs::path> file;
-  const ProfileNumber active = GetActiveProfile();
+  const ProfileNumber active = LoadedProfile();
   const std::optional<std::u16string> listed =
       active >= kUserProfileCount ? ListedProfilePath(settings_, active) : std::nullopt;
   const std::optional<fs::path> activePath = active >= 0 ? PathOf(folder, active) : std::nullopt;
@@ -102,7 +104,10 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
       if (CreateDefaultProfile(path, false, 1, state_.LockWorking().Working(), files_)) file = path;
     }
   }
+  return LoadAndPublish(file, quiet);
+}
 
+bool ProfileStore::LoadAndPublish(const std::optional<fs::path>& file, bool quiet) {
   const WorkingGuard held = state_.LockWorking();
   WorkingProfile& working = held.Working();
   zentaric::ClearWorkingProfile(held);
@@ -116,11 +121,62 @@ bool ProfileStore::LoadActiveProfile(bool quiet) {
   return published;
 }
 
+ProfileNumber ProfileStore::LoadedProfile() { return automatic_ ? automatic_->profile : GetActiveProfile(); }
+
+ProfileStore::AutomaticResult ProfileStore::SwitchAutomatically(const ProgramLink* link) {
+  if (shutdown_.Begun()) return AutomaticResult::Refused;
+  std::optional<AutomaticProfile> wanted;
+  if (link) {
+    const std::vector<std::u16string> rows = ProfileListPaths();
+    const std::optional<ProfileNumber> number = LinkedProfileNumber(rows, link->profile);
+    if (!number) {
+      automaticNote_ = ProgramFileName(link->program) + u": " + link->profile + u" is not in the profile list";
+      BuildProfileMenu(false);
+      return AutomaticResult::ProfileUnusable;
+    }
+    wanted = AutomaticProfile{*number, link->program};
+  }
+  const ProfileNumber target = wanted ? wanted->profile : GetActiveProfile();
+  if (target == LoadedProfile()) {
+    // The same profile: only the program it is shown with may change.
+    const bool changed = automatic_ != wanted || !automaticNote_.empty();
+    automatic_ = std::move(wanted);
+    automaticNote_.clear();
+    if (changed) BuildProfileMenu(false);
+    return AutomaticResult::Unchanged;
+  }
+
+  std::optional<fs::path> file;
+  if (target >= 0) {
+    const std::optional<fs::path> path = GetProfileFilePath(target);
+    // Nobody is asked in the middle of a game: a damaged file is not told
+    // here (the tooltip says it), and not replaced.
+    class Silent final : public Prompt {
+     public:
+      PromptAnswer Show(std::u16string_view, PromptButtons) override { return PromptAnswer::Ok; }
+    } silent;
+    if (!path || ValidateProfileFile(*path, files_, silent) != kProfileValid) {
+      const std::u16string name = path ? SplitProfilePath(path->u16string()).name : ProfileFileName(target);
+      automaticNote_ = (link ? ProgramFileName(link->program) + u": " : std::u16string()) + name +
+                       u" is missing or damaged, not loaded";
+      BuildProfileMenu(false);
+      return AutomaticResult::ProfileUnusable;
+    }
+    file = path;
+  }
+  if (!StopPlayingMacro(false)) return AutomaticResult::Refused;
+  automatic_ = std::move(wanted);
+  automaticNote_.clear();
+  const bool published = LoadAndPublish(file, false);
+  BuildProfileMenu(false);
+  return published ? AutomaticResult::Switched : AutomaticResult::SwitchedUnpublished;
+}
+
 bool ProfileStore::SaveActiveProfile() { return SaveActiveProfile(state_.LockWorking()); }
 
 bool ProfileStore::SaveActiveProfile(const WorkingGuard& held) {
   if (shutdown_.Begun()) return false;
-  const ProfileNumber active = GetActiveProfile();
+  const ProfileNumber active = LoadedProfile();
   // The default profile lives in memory only, whatever may lie at $Profile0.
   if (active < 0) return false;
   const auto path = GetProfileFilePath(active);
@@ -143,8 +199,8 @@ ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
   }
 
   if (ui_.ProfileDialogHasUnappliedChanges() || ui_.MainWindowHasUnappliedChanges()) {
-    // Apply saves and publishes the profile that is still active, so it
-    // must run before the active number changes.
+    // Apply saves and publishes the profile that is still active (a linked
+    // program's, maybe), so it must run before the active number changes.
     const PromptAnswer save = prompt_.Show(kSaveBeforeSwitchQuestion, PromptButtons::YesNoDefaultNo);
     // Answered after Exit had begun: neither the save nor the switch.
     if (shutdown_.Begun()) return SwitchResult::Refused;
@@ -154,6 +210,9 @@ ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
     SetActiveProfile(n);
     if (ui_.IsProfileDialogOpen()) ui_.CheckProfileDialogRow(n);
   }
+  // The user's choice is what acts now, until a program's window comes to the front.
+  automatic_.reset();
+  automaticNote_.clear();
 
   const bool published = LoadActiveProfile(false);
   BuildProfileMenu(false);
@@ -163,7 +222,7 @@ ProfileStore::SwitchResult ProfileStore::SwitchProfile(ProfileNumber n) {
 void ProfileStore::ClearWorkingProfile(const WorkingGuard& held) { zentaric::ClearWorkingProfile(held); }
 
 void ProfileStore::BuildProfileMenu(bool create) {
-  const ProfileNumber active = GetActiveProfile();
+  const ProfileNumber active = LoadedProfile();
   ProfileMenu menu = MakeProfileMenu(active);
   if (!menu.checkedPosition && active >= kUserProfileCount) {
     if (const auto listed = ListedProfilePath(settings_, active)) {
@@ -171,6 +230,13 @@ void ProfileStore::BuildProfileMenu(bool create) {
       menu.tooltip = std::u16string(kProfileTooltipPrefix) + menu.caption;
     }
   }
+  // Which program's window in front made it active, and what an automatic
+  // switch could not do.
+  if (automatic_) {
+    menu.caption += u" (" + ProgramFileName(automatic_->program) + u")";
+    menu.tooltip = std::u16string(kProfileTooltipPrefix) + menu.caption;
+  }
+  if (!automaticNote_.empty()) menu.tooltip += u"\n" + automaticNote_;
   ui_.FillProfileMenu(menu, create);
   ui_.SetProfileButton(menu.caption, menu.tooltip);
 }
@@ -192,6 +258,8 @@ bool ProfileStore::ApplyProfileList(std::span<const std::u16string> paths, Profi
   if (shutdown_.Begun()) return false;
   WriteProfileList(settings_, paths);
   SetActiveProfile(active);
+  automatic_.reset();
+  automaticNote_.clear();
   const bool published = LoadActiveProfile(false);
   BuildProfileMenu(false);
   return published;

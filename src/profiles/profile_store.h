@@ -59,9 +59,37 @@ class ProfileStore {
   std::optional<std::filesystem::path> GetProfileFilePath(ProfileNumber n);
 
   // "ACTIVE" as a decimal number; 0 when it is absent or not a number that
-  // fits an int.
+  // fits an int. The user's choice: a profile a linked program made active
+  // is not written there, so a restart starts on the user's choice.
   ProfileNumber GetActiveProfile();
   bool SetActiveProfile(ProfileNumber n);
+
+  // A profile that a linked program's window in front made active.
+  struct AutomaticProfile {
+    ProfileNumber profile = 0;
+    std::u16string program;  // the link's program, as the link names it
+    friend bool operator==(const AutomaticProfile&, const AutomaticProfile&) = default;
+  };
+  // The profile that is loaded and acts: the one a link made active, else
+  // the user's choice. What is saved, reloaded and shown is this one.
+  ProfileNumber LoadedProfile();
+  const std::optional<AutomaticProfile>& Automatic() const { return automatic_; }
+
+  enum class AutomaticResult {
+    Unchanged,            // that profile was active already (the program named may have changed)
+    Switched,             // active and published
+    SwitchedUnpublished,  // active, but memory ran out publishing it: no key acts
+    ProfileUnusable,      // its file is missing or damaged: the profile stays, the tooltip says so
+    Refused,              // the program is ending
+  };
+  // Makes a linked program's profile active (or, with nullptr, the user's
+  // choice again) without a question or a notice, without writing "ACTIVE"
+  // or any profile file: a link whose file no row of the profile list names,
+  // or whose file is missing or damaged, leaves the active profile as it is
+  // (the file is not replaced either). A playing macro stops as for any
+  // switch. The caller has made sure nothing is unapplied and no editor is
+  // open. The profile button and menu follow.
+  AutomaticResult SwitchAutomatically(const ProgramLink* link);
 
   // Makes the active profile the working profile and publishes it. A missing
   // or damaged file of the three user profiles is replaced by a default one
@@ -85,7 +113,8 @@ class ProfileStore {
     Switched,           // the profile is active and published
     SwitchedUnpublished,  // active, but memory ran out publishing it: no key acts
   };
-  // Switches to profile n (3 and above mean profile 0).
+  // Switches to profile n (3 and above mean profile 0): the user's choice,
+  // which also ends a profile a link made active.
   SwitchResult SwitchProfile(ProfileNumber n);
   void ClearWorkingProfile(const WorkingGuard& held);
   // Fills the profile menu (a new one with create) and the profile button.
@@ -97,7 +126,8 @@ class ProfileStore {
   // Apply stored, so an active row beyond them is still there.
   std::vector<std::u16string> ProfileListPaths();
   // The profile dialog's Apply: the rows and their count stored, `active`
-  // made the active profile, loaded and published, the menu rebuilt.
+  // made the active profile (the user's choice: a profile a link made active
+  // ends), loaded and published, the menu rebuilt.
   // Returns whether the publishing went through.
   bool ApplyProfileList(std::span<const std::u16string> paths, ProfileNumber active);
   // ... with the programs linked to its profiles, stored first.
@@ -131,6 +161,11 @@ class ProfileStore {
 
  private:
   void LoadDefaultInMemory(const WorkingGuard& held);
+  // Stops a playing macro before a load; with tell, the user is told. False
+  // when the program began to end meanwhile.
+  bool StopPlayingMacro(bool tell);
+  // Loads an already checked file (nullopt: the default in memory) and publishes it.
+  bool LoadAndPublish(const std::optional<std::filesystem::path>& file, bool quiet);
   // Profile n's file, the folder already looked up.
   std::optional<std::filesystem::path> PathOf(const std::optional<std::filesystem::path>& folder, ProfileNumber n);
 
@@ -144,6 +179,9 @@ class ProfileStore {
   ProfileUi& ui_;
   const ShutdownState& shutdown_;
   ActivationAllocationHook allocationHook_;
+  std::optional<AutomaticProfile> automatic_;
+  // What the last automatic switch could not do, for the tooltip; empty when it did.
+  std::u16string automaticNote_;
 };
 
 }  // namespace zentaric

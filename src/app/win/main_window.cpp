@@ -168,6 +168,7 @@ void CLumbra_QR7Dlg::AddAboutToSystemMenu() {
 void CLumbra_QR7Dlg::OnInitMessage() {
   CreateTrayIcon();
   store_->BuildProfileMenu(true);
+  StartFollowingForeground();
   core_.link.ready.store(true);
   core_.WindowReady();
   // From now on a picture that goes missing ends the program the orderly way.
@@ -248,6 +249,13 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
     case kReleaseFacesMessage:
       ReleaseFaces();
       return 0;
+    case kCatchUpMessage:
+      CatchUpWithForeground();
+      return 0;
+    case WM_ENABLE:
+      // A box or dialog of ours that held a switch back has closed.
+      if (wParam) PostCatchUp();
+      return std::nullopt;
     case kToggleWindowMessage:
       ToggleWindow();
       return 0;

@@ -11,11 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "app/automatic_profiles.h"
 #include "app/hot_key_toggle.h"
 #include "app/main_window_model.h"
 #include "app/program_paths.h"
 #include "app/tray_icons.h"
 #include "app/win/about_dialog.h"
+#include "app/win/foreground_watch.h"
 #include "app/win/program_core.h"
 #include "editors/win/composite_dialog.h"
 #include "editors/win/key_editor_host.h"
@@ -106,8 +108,19 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   void Import();
   void Export();
 
+  // ---- profiles that follow the program in front (main_window_links.cpp)
+  void StartFollowingForeground();
+  void OnForegroundChange(const ForegroundChange& change);
+  // Whatever held a foreground change back may be over: looked at once the
+  // current message is done.
+  void PostCatchUp();
+  void CatchUpWithForeground();
+  void StopFollowingForeground();
+
   // ---- tray (main_window_tray.cpp)
   void CreateTrayIcon();
+  // The tray's tooltip: the product, then the profile button's tooltip.
+  void ShowProfileInTray(std::u16string_view profileTooltip);
   void OnTrayMouse(ui::TrayMouse mouse);
   void SetTrayIcon(int icon);
   void ShowTrayIcon(std::optional<int> icon);
@@ -169,6 +182,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   ui::UniqueIcon icon_;
   ui::UniqueIcon smallIcon_;
   std::wstring link_;
+  std::wstring profileTip_;
 
   std::map<int, std::unique_ptr<CPngButton>> buttons_;
   const FaceSet* main_ = nullptr;
@@ -187,6 +201,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   std::unique_ptr<CLumbra_DlgProfile> profileDialog_;  // made when first opened
   std::unique_ptr<Lumbra_DlgComposite> editor_;
   std::unique_ptr<FileChooser> chooser_;
+  std::optional<AutomaticProfiles> automatic_;
+  std::unique_ptr<ForegroundWatch> foregroundWatch_;
   UINT taskbarCreated_ = 0;
 };
 

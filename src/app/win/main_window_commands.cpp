@@ -91,6 +91,7 @@ void CLumbra_QR7Dlg::OnCancel() { Hide(); }
 
 void CLumbra_QR7Dlg::ShowUnappliedChanges(bool unapplied) {
   if (HWND apply = Item(IDC_MAIN_APPLY)) ::EnableWindow(apply, unapplied ? TRUE : FALSE);
+  if (!unapplied) PostCatchUp();
 }
 
 void CLumbra_QR7Dlg::SendApplyCommand() { model_->Apply(); }
@@ -139,6 +140,11 @@ void CLumbra_QR7Dlg::OpenProfileDialog() {
   profileDialog_->SetOpeningDpi(SkinDpi());
   profileDialog_->DoModal();
   ReleaseFaces();
+  // An Apply may have changed the links; the program in front is looked at again.
+  if (automatic_) {
+    automatic_->SetLinks(store_->ProgramLinks());
+    CheckProfileButton(store_->LoadedProfile());
+  }
 }
 
 void CLumbra_QR7Dlg::OpenHelp() {

@@ -282,7 +282,7 @@ void CLumbra_QR7Dlg::SetGKeyCaption(int g, const wchar_t* caption) {
 }
 
 void CLumbra_QR7Dlg::MarkActiveProfileButton() {
-  const ProfileNumber active = store_->GetActiveProfile();
+  const ProfileNumber active = store_->LoadedProfile();
   if (active >= 0 && active <= 2) Button(IDC_MAIN_PROFILE1 + active).SetChecked(true);
 }
 
@@ -291,6 +291,7 @@ void CLumbra_QR7Dlg::SetProfileButton(std::u16string_view caption, std::u16strin
   ::SetWindowTextW(button.hwnd(), Wide(caption).c_str());
   button.SetTooltipText(Wide(tooltip));
   button.Redraw();
+  ShowProfileInTray(tooltip);
 }
 
 void CLumbra_QR7Dlg::FillProfileMenu(const ProfileMenu& menu, bool create) {

@@ -42,6 +42,7 @@ void CLumbra_QR7Dlg::KeyEditorOpened(int buttonId) {
 void CLumbra_QR7Dlg::KeyEditorClosed(int buttonId) {
   if (const auto it = buttons_.find(buttonId); it != buttons_.end()) it->second->SetFaces(Look(N, O, D, N, X));
   core_.link.editorButton.store(0);
+  PostCatchUp();
 }
 
 void CLumbra_QR7Dlg::KeyAssignmentsChanged() {

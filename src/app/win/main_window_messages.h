@@ -36,5 +36,6 @@ inline constexpr UINT kGKeyCaptionMessage = WM_APP + 4;    // wParam: g, lParam:
 inline constexpr UINT kSkinFailedMessage = WM_APP + 5;     // a picture went missing while running
 inline constexpr UINT kReleaseFacesMessage = WM_APP + 6;   // the window went to the tray
 inline constexpr UINT kToggleWindowMessage = WM_APP + 7;   // Ctrl+Backspace was pressed
+inline constexpr UINT kCatchUpMessage = WM_APP + 8;        // a change of the program in front may have waited
 
 }  // namespace zentaric

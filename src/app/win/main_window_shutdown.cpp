@@ -54,7 +54,10 @@ void CLumbra_QR7Dlg::ForgetGKeyReports() { core_.ForgetGKeyReports(); }
 
 void CLumbra_QR7Dlg::StopWatchThreads() { core_.StopWatchThreads(); }
 
-void CLumbra_QR7Dlg::FreeProfiles() { core_.FreeProfiles(); }
+void CLumbra_QR7Dlg::FreeProfiles() {
+  StopFollowingForeground();
+  core_.FreeProfiles();
+}
 
 void CLumbra_QR7Dlg::CloseDriverDevice() { core_.CloseDriverDevice(); }
 

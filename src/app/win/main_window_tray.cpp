@@ -12,12 +12,19 @@ constexpr wchar_t kTrayTooltip[] = L"BRISKO7 RV60 Gaming Keyboard";
 
 }  // namespace
 
+void CLumbra_QR7Dlg::ShowProfileInTray(std::u16string_view profileTooltip) {
+  // The product first, as the shell cuts what does not fit its field.
+  profileTip_ = std::wstring(kTrayTooltip) + L"\n" + Wide(profileTooltip);
+  tray_.SetTip(profileTip_);
+}
+
 void CLumbra_QR7Dlg::CreateTrayIcon() {
   tray_.SetMouseHandler([this](ui::TrayMouse mouse) { OnTrayMouse(mouse); });
   // At sign-in the shell's tray may not be ready: the kit keeps asking for
   // the icon, and meanwhile the window is reached through a second start or
   // Ctrl+Backspace.
-  tray_.Create(hwnd_, kTrayCallbackMessage, kTrayTooltip, smallIcon_.get(), kTrayIconId);
+  tray_.Create(hwnd_, kTrayCallbackMessage, profileTip_.empty() ? std::wstring(kTrayTooltip) : profileTip_,
+               smallIcon_.get(), kTrayIconId);
   tray_.SetSingleClickCommand(IDC_MAIN_DYNAMIC_MENU);
 }
 

@@ -10,6 +10,7 @@
 #include "model/key_code.h"
 #include "model/key_tables.h"
 #include "model/utf16.h"
+#include "profiles/program_links.h"
 #include "support/profile_store_rig.h"
 
 namespace zentaric {
@@ -176,6 +177,35 @@ TEST(MainWindowModel, ProfileButtons) {
   r->model.SelectProfileButton(1);
   EXPECT_EQ(r->Active(), u"2") << "refused while the key editor is open";
   EXPECT_EQ(std::count(r->journal.begin(), r->journal.end(), "check 1"), 0);
+}
+
+TEST(MainWindowModel, AProfileButtonMakesTheProfileALinkMadeActiveTheUsersOwn) {
+  const ProgramLink link{u"game.exe", Rig::File(1).u16string()};
+  {
+    auto r = MakeRig();
+    r->files.files[Rig::File(1)] = testing::MarkedProfileImage();
+    const std::optional<std::u16string> choice = r->Active();
+    ASSERT_EQ(r->store.SwitchAutomatically(&link), ProfileStore::AutomaticResult::Switched);
+    ASSERT_EQ(r->Active(), choice) << "the link wrote no choice";
+    r->journal.clear();
+    r->model.SelectProfileButton(1);
+    EXPECT_EQ(r->Active(), u"1") << "the button of the linked profile makes it the user's";
+    EXPECT_FALSE(r->store.Automatic());
+    ASSERT_FALSE(r->journal.empty());
+    EXPECT_EQ(r->journal.back(), "check 1");
+  }
+  {
+    auto r = MakeRig();
+    r->files.files[Rig::File(1)] = testing::MarkedProfileImage();
+    r->store.SetActiveProfile(0);
+    ASSERT_EQ(r->store.SwitchAutomatically(&link), ProfileStore::AutomaticResult::Switched);
+    r->journal.clear();
+    r->model.SelectProfileButton(0);
+    EXPECT_EQ(r->store.LoadedProfile(), 0) << "the user's own choice, pressed while a link's profile acts";
+    EXPECT_FALSE(r->store.Automatic());
+    ASSERT_FALSE(r->journal.empty());
+    EXPECT_EQ(r->journal.back(), "check 0");
+  }
 }
 
 TEST(MainWindowModel, SessionLockClearsTheTableOnceAndTheUnlockSendsThePublishedOne) {
