@@ -15,7 +15,8 @@ ALTERNATIONS=${ZENTARIC_LINKS_ALTERNATIONS:-20}
 program_reset
 # Profile 1, the user's: Q as it is. Profile 2: Q (0x10) becomes N (0x31).
 program_profile_from_json '{"assignments": []}' 1
-program_profile_from_json '{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 49}]}' 2
+profile2_json='{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 49}]}'
+program_profile_from_json "$profile2_json" 2
 
 # The program finds its profiles in the Documents folder the system names,
 # and a link names its profile file by the path the program itself uses.
@@ -158,27 +159,12 @@ main_hwnd=$(program_main_field hwnd)
 program_winprobe foreground "$main_hwnd"
 _caption_left() { ! _caption_is "$game_caption"; }
 ! e2e_wait_until 2 _caption_left || e2e_fail "the main window in front changed the profile to '$(profile_caption)'"
-e2e_focus "$game_wid"
-press_q_into "$game_log" 0x4e "game's keys with the main window in front"
-
-# ---- a restart keeps the links and starts on the user's profile
-to_front "$keylog_hwnd" "$keylog_wid"
-expect_caption "$user_caption" "keylog in front before the restart"
+e2e_expect_text "the tooltip with the main window in front" "$(profile_tooltip)" "$tooltip_prefix$game_caption"
+# Profile 2's button stays checked. The keys go where Wine's foreground is,
+# to the main window now, which logs none; back in the game they are N still.
+[[ $(program_item_field 1136 checked) == 1 ]] || e2e_fail "profile 2's button is not checked with the main window in front"
 to_front "$game_hwnd" "$game_wid"
-expect_caption "$game_caption" "game in front before the restart"
-program_kill
-links_before="COUNT=1 PROGRAM01=game.exe PROFILE01=$profile2"
-links_now() { echo "COUNT=$(setting LINKS COUNT) PROGRAM01=$(setting LINKS PROGRAM01) PROFILE01=$(setting LINKS PROFILE01)"; }
-e2e_expect_text "the links after the program ended" "$(links_now)" "$links_before"
-[[ $(setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE after the program ended: $(setting PROFILES ACTIVE)"
-program_start
-e2e_wait_until 30 program_window_shown || e2e_fail "the main window did not show after the restart"
-expect_caption "$user_caption" "after the restart"
-to_front "$keylog_hwnd" "$keylog_wid"
-press_q_into "$keylog_log" 0x51 "keylog in front after the restart"
-to_front "$game_hwnd" "$game_wid"
-expect_caption "$game_caption" "game in front after the restart"
-press_q_into "$game_log" 0x4e "game in front after the restart"
+press_q_into "$game_log" 0x4e "game in front after the main window"
 
 # ---- the linked profile's file gone: the current profile stays, and is
 # not replaced by a new default file
@@ -193,6 +179,31 @@ e2e_wait_until 20 _tooltip_is || e2e_expect_text "the tooltip with the linked fi
 expect_caption "$user_caption" "game in front with its profile's file gone"
 press_q_into "$game_log" 0x51 "game in front with its profile's file gone"
 [[ ! -e $PROGRAM_PROFILES/\$Profile2 ]] || e2e_fail "the missing linked profile was made anew"
+# Back, and the next time the game is in front its profile acts again.
+program_profile_from_json "$profile2_json" 2
+to_front "$keylog_hwnd" "$keylog_wid"
+expect_caption "$user_caption" "keylog in front with the file back"
+e2e_expect_text "the tooltip with the file back" "$(profile_tooltip)" "$tooltip_prefix$user_caption"
+to_front "$game_hwnd" "$game_wid"
+expect_caption "$game_caption" "game in front with the file back"
+press_q_into "$game_log" 0x4e "game in front with the file back"
+
+# ---- a restart keeps the links, and the user's profile: started in the
+# tray under the game, the program follows the game, and the user's profile
+# comes back with keylog
+program_kill
+links_now() { echo "COUNT=$(setting LINKS COUNT) PROGRAM01=$(setting LINKS PROGRAM01) PROFILE01=$(setting LINKS PROFILE01)"; }
+e2e_expect_text "the links after the program ended" "$(links_now)" "COUNT=1 PROGRAM01=game.exe PROFILE01=$profile2"
+[[ $(setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE after the program ended: $(setting PROFILES ACTIVE)"
+front=$(program_winprobe foreground; tr -d '\r' <"$out")
+[[ $front == "foreground=$game_hwnd" ]] || e2e_fail "the game is not in front for the restart: $front"
+program_start /Start
+expect_caption "$game_caption" "started under the game"
+e2e_focus "$game_wid"
+press_q_into "$game_log" 0x4e "game in front after the restart"
+to_front "$keylog_hwnd" "$keylog_wid"
+expect_caption "$user_caption" "keylog in front after the restart"
+press_q_into "$keylog_log" 0x51 "keylog in front after the restart"
 [[ $(setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE at the end: $(setting PROFILES ACTIVE)"
 
 # Both receivers in front once more: the focus coming to each lists any key

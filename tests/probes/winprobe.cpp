@@ -42,9 +42,9 @@
 //   winprobe list-point ID ROW PART  the screen point to click for row ROW of list view ID: PART "check" its
 //                                    check box, or a column number that cell's middle
 //   winprobe hit X Y                 the window at screen point X,Y: hwnd, class, id, its hit-test answer
-//   winprobe tooltip ID              the text of the tooltip of the main window's control ID (read through
-//                                    memory of the program's process); exit 1 while the control has no
-//                                    tooltip window (a button made hidden gets one once shown and given a text)
+//   winprobe tooltip ID              the text of the tooltip tool of the main window's control ID (read through
+//                                    memory of the program's process); exit 1 while no tooltip has one (a
+//                                    button made hidden gets its tool once shown and given a text)
 //
 // Any program's window, the main window not needed:
 //   winprobe foreground [HWND|main]  what a user's click on that window does on Windows: SetForegroundWindow,
@@ -283,37 +283,39 @@ int Foreground(HWND window) {
   return !window || now == window ? 0 : 1;
 }
 
-// The text of a control's tooltip: the tooltip window the control owns, its
-// tool's text, through a buffer in the program's process (the tool's
-// structure carries a pointer the system does not translate).
+// The text of a control's tooltip: the tool that names the control, in
+// any tooltip window of its process (a popup's owner is the control's
+// top-level window, not the control), read through a buffer in that process
+// (the tool's structure carries a pointer the system does not translate).
 int PrintTooltip(HWND control) {
-  HWND tip = nullptr;
-  for (HWND w : TopWindows()) {
-    if (_wcsicmp(ClassOf(w).c_str(), TOOLTIPS_CLASSW) == 0 && ::GetWindow(w, GW_OWNER) == control) tip = w;
-  }
-  if (!tip) {
-    std::fputs("winprobe: the control has no tooltip window\n", stderr);
-    return 1;
-  }
   constexpr int kChars = 1024;  // INFOTIPSIZE, the most a tooltip hands back
-  RemoteMemory memory(ProcessOf(tip), sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
+  RemoteMemory memory(ProcessOf(control), sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
   if (!memory) return 1;
-  TTTOOLINFOW tool{};
-  tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  if (!memory.Write(0, &tool, sizeof tool) ||
-      SendWithin(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(memory.at())) <= 0 ||
-      !memory.Read(0, &tool, sizeof tool)) {
-    std::fputs("winprobe: the tooltip has no tool\n", stderr);
-    return 1;
+  for (HWND tip : TopWindows()) {
+    if (ProcessOf(tip) != ProcessOf(control) || _wcsicmp(ClassOf(tip).c_str(), TOOLTIPS_CLASSW) != 0) continue;
+    const LRESULT tools = SendWithin(tip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT n = 0; n < tools; ++n) {
+      TTTOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      if (!memory.Write(0, &tool, sizeof tool) ||
+          SendWithin(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(memory.at())) <= 0 ||
+          !memory.Read(0, &tool, sizeof tool)) {
+        continue;
+      }
+      const bool named = (tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) == control : tool.hwnd == control;
+      if (!named) continue;
+      tool.lpszText = reinterpret_cast<wchar_t*>(memory.at() + sizeof(TTTOOLINFOW));
+      if (!memory.Write(0, &tool, sizeof tool)) return 1;
+      SendWithin(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(memory.at()));
+      wchar_t text[kChars] = {};
+      if (!memory.Read(sizeof(TTTOOLINFOW), text, sizeof text)) return 1;
+      text[kChars - 1] = L'\0';
+      std::printf("text=%s\n", Utf8(text).c_str());
+      return 0;
+    }
   }
-  tool.lpszText = reinterpret_cast<wchar_t*>(memory.at() + sizeof(TTTOOLINFOW));
-  if (!memory.Write(0, &tool, sizeof tool)) return 1;
-  SendWithin(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(memory.at()));
-  wchar_t text[kChars] = {};
-  if (!memory.Read(sizeof(TTTOOLINFOW), text, sizeof text)) return 1;
-  text[kChars - 1] = L'\0';
-  std::printf("text=%s\n", Utf8(text).c_str());
-  return 0;
+  std::fputs("winprobe: no tooltip names the control\n", stderr);
+  return 1;
 }
 
 void PrintItem(HWND owner, HWND item) {
