@@ -18,30 +18,16 @@ program_profile_from_json '{"assignments": []}' 1
 profile2_json='{"assignments": [{"index": 16, "type": 2, "aux": 0, "value": 49}]}'
 program_profile_from_json "$profile2_json" 2
 
-# The program finds its profiles in the Documents folder the system names,
-# and a link names its profile file by the path the program itself uses.
-e2e_run "$E2E_REG_EXE" query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Personal
-documents=$(sed -nE 's/^ +Personal +REG_SZ +(.*)$/\1/p' "$out" | tr -d '\r')
-[[ -n $documents ]] || e2e_fail "no Documents folder in the prefix's settings: $(cat "$out")"
-profile2="$documents\\Zentaric_E\\\$Profile2"
+# A link names its profile file by the path the program itself uses.
+profile2=$(program_profile_winpath 2)
 
 game=$E2E_WORK/game.exe
 cp "$ZENTARIC_BIN/keylog.exe" "$game"
 
-settings_key='HKCU\Software\Zentaric_Morvane\Zentaric'
-setting_add() {
-  e2e_run "$E2E_REG_EXE" add "$settings_key\\$1" /v "$2" /d "$3" /f
-  ((rc == 0)) || e2e_fail "reg add $1 $2: $(cat "$out")"
-}
-# One value of a section; empty when it is not there.
-setting() {
-  e2e_run "$E2E_REG_EXE" query "$settings_key\\$1" /v "$2"
-  sed -nE "s/^ +$2 +REG_SZ +(.*)\$/\\1/p" "$out" | tr -d '\r'
-}
-setting_add PROFILES ACTIVE 0
-setting_add LINKS COUNT 1
-setting_add LINKS PROGRAM01 game.exe
-setting_add LINKS PROFILE01 "$profile2"
+program_set PROFILES ACTIVE 0
+program_set LINKS COUNT 1
+program_set LINKS PROGRAM01 game.exe
+program_set LINKS PROFILE01 "$profile2"
 
 program_shown
 
@@ -149,7 +135,7 @@ for ((i = 1; i <= ALTERNATIONS; i++)); do
   fi
 done
 e2e_log "$ALTERNATIONS alternations done"
-[[ $(setting PROFILES ACTIVE) == 0 ]] || e2e_fail "an automatic switch wrote ACTIVE: $(setting PROFILES ACTIVE)"
+[[ $(program_setting PROFILES ACTIVE) == 0 ]] || e2e_fail "an automatic switch wrote ACTIVE: $(program_setting PROFILES ACTIVE)"
 
 # ---- the program's own window in front changes nothing
 to_front "$game_hwnd" "$game_wid"
@@ -192,9 +178,9 @@ press_q_into "$game_log" 0x4e "game in front with the file back"
 # tray under the game, the program follows the game, and the user's profile
 # comes back with keylog
 program_kill
-links_now() { echo "COUNT=$(setting LINKS COUNT) PROGRAM01=$(setting LINKS PROGRAM01) PROFILE01=$(setting LINKS PROFILE01)"; }
+links_now() { echo "COUNT=$(program_setting LINKS COUNT) PROGRAM01=$(program_setting LINKS PROGRAM01) PROFILE01=$(program_setting LINKS PROFILE01)"; }
 e2e_expect_text "the links after the program ended" "$(links_now)" "COUNT=1 PROGRAM01=game.exe PROFILE01=$profile2"
-[[ $(setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE after the program ended: $(setting PROFILES ACTIVE)"
+[[ $(program_setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE after the program ended: $(program_setting PROFILES ACTIVE)"
 front=$(program_winprobe foreground; tr -d '\r' <"$out")
 [[ $front == "foreground=$game_hwnd" ]] || e2e_fail "the game is not in front for the restart: $front"
 program_start /Start
@@ -204,7 +190,7 @@ press_q_into "$game_log" 0x4e "game in front after the restart"
 to_front "$keylog_hwnd" "$keylog_wid"
 expect_caption "$user_caption" "keylog in front after the restart"
 press_q_into "$keylog_log" 0x51 "keylog in front after the restart"
-[[ $(setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE at the end: $(setting PROFILES ACTIVE)"
+[[ $(program_setting PROFILES ACTIVE) == 0 ]] || e2e_fail "ACTIVE at the end: $(program_setting PROFILES ACTIVE)"
 
 # Both receivers in front once more: the focus coming to each lists any key
 # still down.
