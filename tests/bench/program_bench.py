@@ -3,7 +3,7 @@
 
   program_bench.py keys --wine-run SH --wine-root DIR --bin DIR --work DIR --results TSV
                         [--presses N] [--gap-ms MS]
-  program_bench.py table TSV MARKDOWN [--note TEXT]...
+  program_bench.py table TSV MARKDOWN [--note TEXT]... [--title TEXT]
 
 `keys` starts latprobe.exe (its window gets the X focus) while Zentaric.exe
 runs with the bench profile and kbsim serves, and times four kinds of press,
@@ -68,18 +68,19 @@ class Key:
 class Probe:
     """latprobe.exe under Wine, its standard output read line by line."""
 
-    def __init__(self, args):
-        exe = os.path.join(args.bin, "latprobe.exe")
+    def __init__(self, args, exe=None, name="latprobe"):
+        """exe: a copy of latprobe.exe under another name (default: the tree's own); name: its files' names."""
+        exe = exe or os.path.join(args.bin, "latprobe.exe")
         self.proc = subprocess.Popen(
             ["bash", args.wine_run, "--root", args.wine_root, "--", exe],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(args.work, "latprobe.err"), "w"),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(args.work, f"{name}.err"), "w"),
             text=True, bufsize=1)
         # Recorded like lib.sh's own programs, so its clean-up stops this one
         # too if we are killed before we stop it.
         with open(os.path.join(args.work, ".started-pids"), "a") as pids:
             pids.write(f"{self.proc.pid} {start_time(self.proc.pid)}\n")
         self.lines = queue.Queue()
-        self.transcript = open(os.path.join(args.work, "latprobe.log"), "w")
+        self.transcript = open(os.path.join(args.work, f"{name}.log"), "w")
         threading.Thread(target=self._read, daemon=True).start()
         self.keys = []  # keys seen, not yet claimed by a press
 
@@ -199,7 +200,7 @@ def focus_probe(probe):
     """Gives latprobe's X window the focus, until a key typed through X arrives there."""
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
-        found = xdotool("search", "--onlyvisible", "--pid", str(probe.proc.pid), "--name", "^Zentaric latprobe$")
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", str(probe.proc.pid), "--name", "^Zentaric latprobe$")
         wids = found.stdout.split()
         if not wids:
             time.sleep(0.1)
@@ -444,7 +445,7 @@ def table(args):
     body = "\n".join(text)
     print(body)
     with open(args.markdown, "w") as f:
-        f.write("# Main program baseline\n\n")
+        f.write(f"# {args.title}\n\n")
         for note in args.note:
             f.write(note + "\n\n")
         f.write(body + "\n")
@@ -472,6 +473,7 @@ def main():
     t.add_argument("tsv")
     t.add_argument("markdown")
     t.add_argument("--note", action="append", default=[])
+    t.add_argument("--title", default="Main program baseline")
     args = parser.parse_args()
     return {"keys": keys, "gecho": gecho, "table": table}[args.command](args)
 
