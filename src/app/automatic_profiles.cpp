@@ -27,7 +27,7 @@ void AutomaticProfiles::CatchUp() {
 
 bool AutomaticProfiles::UserBusy() {
   return ui_.MainWindowHasUnappliedChanges() || ui_.IsCompositeEditorOpen() || ui_.IsProfileDialogOpen() ||
-         (modalOpen_ && modalOpen_());
+         (holdBack_ && holdBack_());
 }
 
 void AutomaticProfiles::Follow() {

@@ -31,11 +31,12 @@ struct ForegroundChange {
 
 class AutomaticProfiles {
  public:
-  // modalOpen: whether a window of the program is modal over the others (a
-  // question, a file dialog): a switch then waits too, since whatever asked
-  // is in the middle of its work.
-  AutomaticProfiles(ProfileStore& store, ProfileUi& ui, std::function<bool()> modalOpen = {})
-      : store_(store), ui_(ui), modalOpen_(std::move(modalOpen)) {}
+  // holdBack: whatever else makes a switch wait now — a window of the
+  // program modal over the others (a question, a file dialog, whose asker
+  // is in the middle of its work), a locked session (whose cleared key table
+  // a switch would send again).
+  AutomaticProfiles(ProfileStore& store, ProfileUi& ui, std::function<bool()> holdBack = {})
+      : store_(store), ui_(ui), holdBack_(std::move(holdBack)) {}
 
   // The links, read at start-up and after the profile dialog applied. The
   // program in front is looked at again with them (a link just made for the
@@ -58,7 +59,7 @@ class AutomaticProfiles {
 
   ProfileStore& store_;
   ProfileUi& ui_;
-  std::function<bool()> modalOpen_;
+  std::function<bool()> holdBack_;
   std::vector<ProgramLink> links_;
   // The last program in front that was not this one; nothing before the first change.
   std::optional<ForegroundChange> front_;

@@ -68,6 +68,9 @@ class MainWindowModel {
   // The way out, in its order. Returns false when it had begun already.
   bool Exit();
   bool Exiting() const { return parts_.shutdown.Begun(); }
+  // The session is locked or its console taken away: the key table is
+  // cleared, and nothing may send one (a profile switch would).
+  bool SessionSuspended() const { return session_.Suspended(); }
 
  private:
   MainWindowParts parts_;

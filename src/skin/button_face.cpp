@@ -1,5 +1,6 @@
 #include "skin/button_face.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -37,6 +38,27 @@ TextBox CentreAngledText(TextBox box, int textWidth, int textHeight, int angleTe
     box.bottom += static_cast<int>(-((height - turnedHeight) / 2) - std::lround(cosine * textHeight * -0.5));
   }
   return box;
+}
+
+int FittedFontHeight(int fontHeight, int textWidth, int textHeight, int boxWidth, int boxHeight, int angleTenths,
+                     int margin) {
+  if (fontHeight == 0 || textWidth <= 0 || textHeight <= 0) return fontHeight;
+  const double theta = angleTenths / 10.0 * std::numbers::pi / 180.0;
+  const double cosine = std::abs(std::cos(theta));
+  const double sine = std::abs(std::sin(theta));
+  // The turned line's bounding box.
+  const double turnedWidth = textWidth * cosine + textHeight * sine;
+  const double turnedHeight = textWidth * sine + textHeight * cosine;
+  const double roomWidth = boxWidth - 2.0 * margin;
+  const double roomHeight = boxHeight - 2.0 * margin;
+  if (roomWidth <= 0 || roomHeight <= 0) return fontHeight;
+  const double factor = std::min(roomWidth / turnedWidth, roomHeight / turnedHeight);
+  if (factor >= 1.0) return fontHeight;
+  const int size = fontHeight < 0 ? -fontHeight : fontHeight;
+  // Down, so that rounding never takes the line over the edge again.
+  const int fitted = std::max(kSmallestFittedFont, static_cast<int>(std::floor(size * factor)));
+  if (fitted >= size) return fontHeight;
+  return fontHeight < 0 ? -fitted : fitted;
 }
 
 }  // namespace zentaric

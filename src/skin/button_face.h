@@ -58,4 +58,16 @@ struct TextBox {
 // the line is lower than the box.
 TextBox CentreAngledText(TextBox box, int textWidth, int textHeight, int angleTenths);
 
+// The font height at which a line of extent textWidth × textHeight (measured
+// at fontHeight, a negative character height or a positive cell height),
+// turned by angleTenths, fits a box of boxWidth × boxHeight with `margin`
+// pixels on every side: fontHeight itself when it fits, else a smaller one
+// of the same sign (the line's extent shrinks with the font), never below
+// kSmallestFittedFont in size. A long profile name, or one with the program
+// that made it active, is then drawn whole instead of cut at the button's
+// edges.
+inline constexpr int kSmallestFittedFont = 6;
+int FittedFontHeight(int fontHeight, int textWidth, int textHeight, int boxWidth, int boxHeight, int angleTenths,
+                     int margin);
+
 }  // namespace zentaric

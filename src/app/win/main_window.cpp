@@ -252,6 +252,9 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
     case kCatchUpMessage:
       CatchUpWithForeground();
       return 0;
+    case kForegroundMessage:
+      OnForegroundMessage();
+      return 0;
     case WM_ENABLE:
       // A box or dialog of ours that held a switch back has closed.
       if (wParam) PostCatchUp();
@@ -264,6 +267,8 @@ std::optional<LRESULT> CLumbra_QR7Dlg::OnMessage(UINT message, WPARAM wParam, LP
       return std::nullopt;
     case WM_WTSSESSION_CHANGE:
       model_->OnSessionChange(static_cast<std::uint32_t>(wParam));
+      // Back from a lock: a program that came to the front meanwhile counts now.
+      PostCatchUp();
       return 0;
     case WM_TIMECHANGE:
       model_->OnTimeChange();

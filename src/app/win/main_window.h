@@ -111,6 +111,7 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   // ---- profiles that follow the program in front (main_window_links.cpp)
   void StartFollowingForeground();
   void OnForegroundChange(const ForegroundChange& change);
+  void OnForegroundMessage();
   // Whatever held a foreground change back may be over: looked at once the
   // current message is done.
   void PostCatchUp();
@@ -203,6 +204,8 @@ class CLumbra_QR7Dlg final : public CBaseDialog,
   std::unique_ptr<FileChooser> chooser_;
   std::optional<AutomaticProfiles> automatic_;
   std::unique_ptr<ForegroundWatch> foregroundWatch_;
+  // Heard from the hook, not acted on yet.
+  std::optional<ForegroundChange> pendingForeground_;
   UINT taskbarCreated_ = 0;
 };
 

@@ -37,5 +37,6 @@ inline constexpr UINT kSkinFailedMessage = WM_APP + 5;     // a picture went mis
 inline constexpr UINT kReleaseFacesMessage = WM_APP + 6;   // the window went to the tray
 inline constexpr UINT kToggleWindowMessage = WM_APP + 7;   // Ctrl+Backspace was pressed
 inline constexpr UINT kCatchUpMessage = WM_APP + 8;        // a change of the program in front may have waited
+inline constexpr UINT kForegroundMessage = WM_APP + 9;     // another program's window came to the front
 
 }  // namespace zentaric

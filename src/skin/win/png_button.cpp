@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "ui/win/wnd.h"
 
 namespace zentaric {
@@ -137,6 +139,9 @@ void CPngButton::Draw(HDC dc) {
   if (afterDraw_) afterDraw_(hwnd_, slot == FaceSlot::Normal);
 }
 
+// Pixels kept free between a turned caption and its button's edges.
+constexpr int kAngledTextMargin = 2;
+
 void CPngButton::DrawText(HDC dc, const RECT& client) {
   std::wstring text = Text(kTextCapacity);
   LOGFONTW font{};
@@ -148,7 +153,7 @@ void CPngButton::DrawText(HDC dc, const RECT& client) {
   font.lfPitchAndFamily = FF_SWISS;
   ui::Wide(text_.faceName).copy(font.lfFaceName, LF_FACESIZE - 1);
   ui::UniqueFont handle(::CreateFontIndirectW(&font));
-  ui::SelectedObject selected(dc, handle.get());
+  std::optional<ui::SelectedObject> selected(std::in_place, dc, handle.get());
 
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(dc, text_.colour);
@@ -156,6 +161,19 @@ void CPngButton::DrawText(HDC dc, const RECT& client) {
   if (text_.centreAngled) {
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    // A caption longer than the button has room for, turned, is drawn
+    // smaller rather than cut at its edges.
+    const int fitted = FittedFontHeight(font.lfHeight, extent.cx, extent.cy, client.right - client.left,
+                                        client.bottom - client.top, text_.angleTenths, kAngledTextMargin);
+    if (fitted != font.lfHeight) {
+      font.lfHeight = fitted;
+      if (ui::UniqueFont smaller(::CreateFontIndirectW(&font)); smaller) {
+        selected.reset();
+        handle = std::move(smaller);
+        selected.emplace(dc, handle.get());
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      }
+    }
     const TextBox moved =
         CentreAngledText({box.left, box.top, box.right, box.bottom}, extent.cx, extent.cy, text_.angleTenths);
     box = {moved.left, moved.top, moved.right, moved.bottom};

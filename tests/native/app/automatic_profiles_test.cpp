@@ -203,5 +203,38 @@ TEST(AutomaticProfiles, AppliedLinksLookAtTheProgramInFrontAgain) {
   EXPECT_EQ(s.Loaded(), 0) << "all links gone: the user's choice again";
 }
 
+TEST(AutomaticProfiles, TheProfileDialogsApplyStoresTheLinksAndMakesItsCheckedRowTheChoice) {
+  Switching s;
+  s.Front(u"C:\\x\\game.exe");
+  ASSERT_EQ(s.Loaded(), 1);
+  const std::vector<ProgramLink> links = {{u"raid.exe", u"C:\\mine\\raid.zpf"}};
+  const std::vector<std::u16string> rows = s.r->store.ProfileListPaths();
+  ASSERT_TRUE(s.r->store.ApplyProfileList(rows, 2, links));
+  EXPECT_EQ(s.r->store.ProgramLinks(), links);
+  EXPECT_EQ(s.r->Active(), u"2");
+  EXPECT_FALSE(s.r->store.Automatic()) << "the applied choice acts, not the game's profile";
+  EXPECT_EQ(s.Loaded(), 2);
+}
+
+TEST(AutomaticProfiles, WhatElseHoldsASwitchBackHoldsItUntilTheCatchUp) {
+  auto r = MakeRig();
+  for (ProfileNumber n : {0, 1}) {
+    r->files.files[Rig::File(n)] = ProfileImageWith(kMarkKey, std::u16string{u'p', static_cast<char16_t>(u'0' + n)}, {});
+  }
+  r->SetActive(u"0");
+  r->store.LoadActiveProfile(true);
+  bool held = true;  // a question of the program is open, or the session is locked
+  AutomaticProfiles automatic(r->store, r->ui, [&] { return held; });
+  automatic.SetLinks({{u"game.exe", PathText(1)}});
+  const int sends = r->publisher.sends;
+  automatic.OnForegroundChange({false, u"C:\\x\\game.exe"});
+  EXPECT_EQ(r->publisher.sends, sends) << "a table was sent while held back";
+  EXPECT_TRUE(automatic.Waiting());
+  held = false;
+  automatic.CatchUp();
+  EXPECT_GT(r->publisher.sends, sends);
+  EXPECT_EQ(r->store.LoadedProfile(), 1);
+}
+
 }  // namespace
 }  // namespace zentaric

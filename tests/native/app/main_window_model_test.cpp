@@ -212,11 +212,14 @@ TEST(MainWindowModel, SessionLockClearsTheTableOnceAndTheUnlockSendsThePublished
   auto r = MakeRig();
   r->model.SetUnappliedChanges(true);
   r->journal.clear();
+  EXPECT_FALSE(r->model.SessionSuspended());
   r->model.OnSessionChange(kSessionLock);
   r->model.OnSessionChange(kSessionLock);
   EXPECT_EQ(r->journal, (Journal{"clear table"}));
+  EXPECT_TRUE(r->model.SessionSuspended()) << "what holds an automatic switch back";
   const std::vector<std::uint8_t> published = r->publisher.lastTable;
   r->model.OnSessionChange(kSessionUnlock);
+  EXPECT_FALSE(r->model.SessionSuspended());
   EXPECT_EQ(r->journal, (Journal{"clear table", "send"}));
   EXPECT_EQ(r->publisher.lastTable, published);
   EXPECT_TRUE(r->model.HasUnappliedChanges()) << "unapplied edits stay unapplied";

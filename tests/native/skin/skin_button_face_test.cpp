@@ -103,5 +103,28 @@ TEST(ButtonTextTest, AngledTextIsCentredInTheBox) {
   }
 }
 
+TEST(ButtonTextTest, ATurnedCaptionTooLargeForItsButtonGetsASmallerFont) {
+  struct Case {
+    const char* what;
+    int font, cx, cy, boxW, boxH, angle, margin;
+    int expected;
+  };
+  // The profile button: 200 x 52, the caption at 26.8 degrees, 2 px margin.
+  // A line w x h turned: width w·0.893 + h·0.451, height w·0.451 + h·0.893.
+  const Case cases[] = {
+      {"$Profile1 fits as it is", -13, 63, 16, 200, 52, 268, 2, -13},
+      {"with the program: 130 wide is 73 high, 48 of room: 0.66", -13, 130, 16, 200, 52, 268, 2, -8},
+      {"a cell height keeps its sign", 16, 130, 16, 200, 52, 268, 2, 10},
+      {"flat and too wide for 100: width bounds it", -20, 200, 20, 100, 60, 0, 0, -10},
+      {"never below the smallest font", -13, 2000, 16, 200, 52, 268, 2, -kSmallestFittedFont},
+      {"exactly the room fits", -10, 96, 10, 100, 14, 0, 2, -10},
+      {"no room to speak of: left as it is", -13, 130, 16, 3, 3, 268, 2, -13},
+      {"nothing measured: left as it is", -13, 0, 0, 200, 52, 268, 2, -13},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FittedFontHeight(c.font, c.cx, c.cy, c.boxW, c.boxH, c.angle, c.margin), c.expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zentaric
