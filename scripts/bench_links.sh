@@ -15,7 +15,8 @@
 # 200), BENCH_IDLE_SECS (each idle window, 60), BENCH_WAKE_SECS (each window
 # in which waits that ended are counted, 20), BENCH_BASELINE_BIN (the bin/ of
 # another build, Zentaric.exe of an earlier commit, say: its idle figures,
-# without links, as a third row).
+# without links, as a third row), BENCH_TAP_MS (how often Q is typed while a
+# switch is awaited, 3).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -24,6 +25,7 @@ MENU_SWITCHES=${BENCH_MENU_SWITCHES:-200}
 IDLE_SECS=${BENCH_IDLE_SECS:-60}
 WAKE_SECS=${BENCH_WAKE_SECS:-20}
 BASELINE_BIN=${BENCH_BASELINE_BIN:-}
+TAP_MS=${BENCH_TAP_MS:-3}
 SETTLE_SECS=5
 
 # strace: the count of waits that ended (not needed by the tests).
@@ -40,15 +42,7 @@ mkdir -p "$BENCH"
 : >"$RESULTS"
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# The end-to-end harness does the rest (a private Xvfb, a wine server of
-# our own, programs stopped by their pids), in a prefix of its own.
-export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
-export WINE_ROOT=$BENCH/wine
-export ZENTARIC_E2E_WORK=$BENCH/work
-export ZENTARIC_E2E_ARTEFACTS=$BENCH/artefacts
-export ZENTARIC_SOURCE_DIR=$ZENTARIC_ROOT
-export ZENTARIC_WINE_RUN=$ZENTARIC_ROOT/cmake/wine-run.sh
-unset DISPLAY
+bench_harness_env "$BENCH"
 source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
 source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
@@ -113,7 +107,7 @@ program_start /Start
 main_hwnd=$(program_main_field hwnd)
 python3 "$ZENTARIC_ROOT/tests/bench/links_bench.py" switches --wine-run "$ZENTARIC_WINE_RUN" \
   --wine-root "$WINE_ROOT" --bin "$ZENTARIC_BIN" --work "$E2E_WORK" --results "$RESULTS" \
-  --main "$main_hwnd" --game "$game" --switches "$SWITCHES" --menu-switches "$MENU_SWITCHES" ||
+  --main "$main_hwnd" --game "$game" --switches "$SWITCHES" --menu-switches "$MENU_SWITCHES" --cadence-ms "$TAP_MS" ||
   e2e_fail "the switching run failed or missed switches"
 cp "$E2E_WORK/links_switch.json" "$BENCH/"
 [[ $(program_setting PROFILES ACTIVE) == 0 ]] ||

@@ -3,7 +3,7 @@
 filter after the program in front changed, beside a switch from the menu.
 
   links_bench.py switches --wine-run SH --wine-root DIR --bin DIR --work DIR --results TSV
-                          --main HWND --game EXE [--switches N] [--menu-switches N]
+                          --main HWND --game EXE [--switches N] [--menu-switches N] [--cadence-ms MS]
 
 Two latprobe windows of two programs while Zentaric.exe runs: latprobe.exe,
 which no link names, and EXE, a copy of it named game.exe, linked to profile
@@ -34,13 +34,12 @@ import argparse
 import json
 import os
 import statistics
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_bench import KEYCODE_Q, KEYCODE_W, VK_Q, VK_W, Probe, check_clock, field, focus_probe, log, \
-    percentile, start_time, xdotool  # noqa: E402
+from program_bench import KEYCODE_Q, KEYCODE_W, VK_Q, VK_W, Probe, XKeys, check_clock, field, focus_probe, log, \
+    percentile, xdotool  # noqa: E402
 
 VK_N = 0x4E
 WM_COMMAND = 0x111
@@ -49,7 +48,7 @@ FIRST_PROFILE_COMMAND = 9001  # 9001 + n: profile n, counted from 0
 # 1 ms apart (xdotool's delay is split around the break): a sample is late
 # by at most one period and one key's way (the floor). Wine sees both edges
 # of such a tap here; every make's break is checked all the same.
-CADENCE_S = 0.003
+CADENCE_MS = 3
 TAP_DELAY_MS = 2
 SWITCH_TIMEOUT_S = 2
 
@@ -74,19 +73,8 @@ def switches(args):
         clock_name, clock, clock_report = check_clock(game)
         log(f"xdotool presses are timed on {clock_name}")
 
-        def now_us():
-            return time.clock_gettime_ns(clock) // 1000
-
-        xdo = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True, bufsize=1,
-                               stderr=open(os.path.join(args.work, "xdotool.err"), "a"))
-        with open(os.path.join(args.work, ".started-pids"), "a") as pids:
-            pids.write(f"{xdo.pid} {start_time(xdo.pid)}\n")
-
-        def xkey(code, delay_ms=None):
-            sent = now_us()
-            xdo.stdin.write(f"key --delay {delay_ms} {code}\n" if delay_ms is not None else f"key {code}\n")
-            xdo.stdin.flush()
-            return sent
+        xdo = XKeys(args.work, clock)
+        xkey = xdo.key
 
         strays = []
 
@@ -96,7 +84,7 @@ def switches(args):
             probe.keys.clear()
 
         def until_mapped(receiver, began_us, want_vk):
-            """Q tapped every CADENCE_S until one arrives in receiver as want_vk; then every tap's make
+            """Q tapped every --cadence-ms until one arrives in receiver as want_vk; then every tap's make
             and break waited for. (first mapped key down or None, the last key down before it, taps,
             problems: makes without their break, or taps that never came)."""
             taps, mapped = 0, None
@@ -104,7 +92,7 @@ def switches(args):
             while mapped is None and time.monotonic() - start < SWITCH_TIMEOUT_S:
                 xkey(KEYCODE_Q, TAP_DELAY_MS)
                 taps += 1
-                receiver.wait_key(lambda k: False, CADENCE_S)  # reads what came meanwhile, keeps it
+                receiver.wait_key(lambda k: False, args.cadence_ms / 1000)  # reads what came meanwhile, keeps it
                 mapped = next((k for k in receiver.keys if k.down and k.vk == want_vk and k.us >= began_us - 1000),
                               None)
             edges = lambda: [k for k in receiver.keys if k.vk in (VK_Q, VK_N)]  # noqa: E731
@@ -150,15 +138,23 @@ def switches(args):
 
         x_windows = {id(free): x_window(free), id(game): x_window(game)}
 
+        refused = []
+
         def to_front(probe, hwnd):
             # A click gives the window X's keyboard focus too; that is not
             # timed, and by itself leaves Wine's foreground where it was.
             xdotool("windowfocus", "--sync", x_windows[id(probe)])
-            probe.send(f"foreground {hwnd}")
-            line = probe.expect("sent foreground")
-            if f"foreground={hwnd}" not in line:
-                raise RuntimeError(f"the window did not come to the front: {line}")
-            return field(line, "us"), field(line, "event_us")
+            # Seen once in about a thousand: SetForegroundWindow answered 1
+            # and the desktop window stayed in front for the 5 s the probe
+            # waits. That change is asked for again, and counted.
+            for _ in range(3):
+                probe.send(f"foreground {hwnd}")
+                line = probe.expect("sent foreground", 20)
+                if f"foreground={hwnd}" in line:
+                    return field(line, "us"), field(line, "event_us")
+                refused.append(line)
+                log(f"the window did not come to the front: {line}")
+            raise RuntimeError(f"the window did not come to the front, three times: {line}")
 
         def settle(probe, hwnd, want_vk, what):
             began, _ = to_front(probe, hwnd)
@@ -169,25 +165,30 @@ def switches(args):
             drain_strays(free)
             drain_strays(game)
 
+        def timed(kind, name, receiver, began, want):
+            """One switch begun at began: its first mapped key down, or None (a miss)."""
+            down, last_unmapped, n, problems = until_mapped(receiver, began, want)
+            key_problems.extend(f"{name}: {p}" for p in problems)
+            if last_unmapped is not None and last_unmapped >= began:
+                lower_bounds[kind].append(last_unmapped - began)
+            if down is None:
+                misses[kind] += 1
+                log(f"{name}: Q never arrived as 0x{want:02x}")
+            else:
+                presses[kind].append(n)
+            return down
+
         # The program heard nothing of the probes' own start: a first change
         # puts the user's profile in front, untimed.
         settle(free, free_hwnd, VK_Q, "with latprobe.exe in front at first")
         for i in range(args.switches):
             linked = i % 2 == 0
             receiver, other, hwnd = (game, free, game_hwnd) if linked else (free, game, free_hwnd)
-            want = VK_N if linked else VK_Q
             began, event = to_front(receiver, hwnd)
-            down, last_unmapped, n, problems = until_mapped(receiver, began, want)
-            key_problems.extend(f"switch {i}: {p}" for p in problems)
-            if last_unmapped is not None and last_unmapped >= began:
-                lower_bounds["automatic"].append(last_unmapped - began)
-            if down is None:
-                misses["automatic"] += 1
-                log(f"switch {i}: Q never arrived as 0x{want:02x}")
-            else:
+            down = timed("automatic", f"switch {i}", receiver, began, VK_N if linked else VK_Q)
+            if down is not None:
                 samples["to_linked" if linked else "to_unlinked"].append(down.us - began)
                 samples["event_to_linked" if linked else "event_to_unlinked"].append(down.us - event)
-                presses["automatic"].append(n)
             floor(receiver)
             drain_strays(other)
 
@@ -195,28 +196,20 @@ def switches(args):
         settle(free, free_hwnd, VK_Q, "with latprobe.exe in front for the menu switches")
         for i in range(args.menu_switches):
             profile = 1 if i % 2 == 0 else 0
-            want = VK_N if profile == 1 else VK_Q
             free.send(f"post {args.main} 0x{WM_COMMAND:x} {FIRST_PROFILE_COMMAND + profile} 0")
             line = free.expect("sent post")
             if field(line, "ok") != 1:
                 raise RuntimeError(f"the menu command could not be posted: {line}")
             began = field(line, "us")
-            down, last_unmapped, n, problems = until_mapped(free, began, want)
-            key_problems.extend(f"menu switch {i}: {p}" for p in problems)
-            if last_unmapped is not None and last_unmapped >= began:
-                lower_bounds["menu"].append(last_unmapped - began)
-            if down is None:
-                misses["menu"] += 1
-                log(f"menu switch {i}: Q never arrived as 0x{want:02x}")
-            else:
+            down = timed("menu", f"menu switch {i}", free, began, VK_N if profile == 1 else VK_Q)
+            if down is not None:
                 samples["menu_to_2" if profile == 1 else "menu_to_1"].append(down.us - began)
-                presses["menu"].append(n)
             drain_strays(game)
 
         automatic = samples["to_linked"] + samples["to_unlinked"]
         menu = samples["menu_to_2"] + samples["menu_to_1"]
         summary = {"clock": clock_name, "clock_check": clock_report, "misses": misses, "strays": strays,
-                   "key_problems": key_problems, "taps_per_switch": presses,
+                   "key_problems": key_problems, "taps_per_switch": presses, "foreground_asked_again": refused,
                    "last_unmapped_key_us": lower_bounds, "samples_us": samples}
         with open(os.path.join(args.work, "links_switch.json"), "w") as f:
             json.dump(summary, f, indent=1)
@@ -240,7 +233,8 @@ def switches(args):
         auto_runs = f"{len(automatic)} of {args.switches}"
         with open(args.results, "a") as f:
             f.write(f"automatic switch: SetForegroundWindow → Q arrives as the program's profile maps it\t"
-                    f"{cell(automatic)}\t{floor_cell}\t{auto_runs}, {len(strays)} strays\n")
+                    f"{cell(automatic)}\t{floor_cell}\t{auto_runs}, {len(strays)} strays, "
+                    f"{len(refused)} foreground changes asked for again\n")
             f.write(f"… to game.exe, linked (profile 2, Q is N)\t{cell(samples['to_linked'])}\t\t"
                     f"{len(samples['to_linked'])}\n")
             f.write(f"… to latprobe.exe, not linked (the user's profile 1, Q is Q)\t{cell(samples['to_unlinked'])}\t\t"
@@ -249,18 +243,13 @@ def switches(args):
                     f"{cell(samples['event_to_linked'] + samples['event_to_unlinked'])}\t\t{auto_runs}\n")
             f.write(f"menu switch: command 9001 + n posted to the main window → Q mapped\t{cell(menu)}\t"
                     f"{floor_cell}\t{len(menu)} of {args.menu_switches}\n")
-            f.write(f"keys around the switches: Q taps every {CADENCE_S * 1000:.0f} ms, makes without their break "
+            f.write(f"keys around the switches: Q taps every {args.cadence_ms} ms, makes without their break "
                     f"or taps lost\t{len(key_problems)}\t\t"
                     f"{sum(presses['automatic']) + sum(presses['menu'])} taps\n")
         return 0 if not misses["automatic"] and not misses["menu"] and not key_problems else 1
     finally:
         if xdo is not None:
-            xdo.stdin.close()
-            try:
-                xdo.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xdo.kill()
-                xdo.wait()
+            xdo.close()
         if game is not None:
             game.stop()
         free.stop()
@@ -274,6 +263,7 @@ def main():
         s.add_argument(name, required=True)
     s.add_argument("--switches", type=int, default=200)
     s.add_argument("--menu-switches", type=int, default=200)
+    s.add_argument("--cadence-ms", type=int, default=CADENCE_MS)
     args = parser.parse_args()
     return {"switches": switches}[args.command](args)
 

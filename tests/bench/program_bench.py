@@ -196,6 +196,37 @@ def xdotool(*args):
                           stdin=subprocess.DEVNULL)
 
 
+class XKeys:
+    """One long-lived `xdotool -` for presses timed right before each line goes to it, on the Linux
+    clock latprobe's QueryPerformanceCounter follows (check_clock's); recorded like lib.sh's
+    programs, so its clean-up stops it too."""
+
+    def __init__(self, work, clock):
+        self.clock = clock
+        self.proc = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True, bufsize=1,
+                                     stderr=open(os.path.join(work, "xdotool.err"), "a"))
+        with open(os.path.join(work, ".started-pids"), "a") as pids:
+            pids.write(f"{self.proc.pid} {start_time(self.proc.pid)}\n")
+
+    def now_us(self):
+        return time.clock_gettime_ns(self.clock) // 1000
+
+    def key(self, code, delay_ms=None):
+        """Press and release X keycode code (xdotool's delay split around the release); the time sent."""
+        sent = self.now_us()
+        self.proc.stdin.write(f"key --delay {delay_ms} {code}\n" if delay_ms is not None else f"key {code}\n")
+        self.proc.stdin.flush()
+        return sent
+
+    def close(self):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
 def focus_probe(probe):
     """Gives latprobe's X window the focus, until a key typed through X arrives there."""
     deadline = time.monotonic() + 30
@@ -225,19 +256,8 @@ def keys(args):
         clock_name, clock, clock_report = check_clock(probe)
         log(f"xdotool presses are timed on {clock_name}")
 
-        def now_us():
-            return time.clock_gettime_ns(clock) // 1000
-
-        xdo = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True, bufsize=1,
-                               stderr=open(os.path.join(args.work, "xdotool.err"), "a"))
-        with open(os.path.join(args.work, ".started-pids"), "a") as pids:
-            pids.write(f"{xdo.pid} {start_time(xdo.pid)}\n")
-
-        def xkey(code):
-            sent = now_us()
-            xdo.stdin.write(f"key {code}\n")
-            xdo.stdin.flush()
-            return sent
+        xdo = XKeys(args.work, clock)
+        now_us, xkey = xdo.now_us, xdo.key
 
         def injected(vk):
             return lambda k: k.down and k.vk == vk and k.extra == INJECTED_TAG
@@ -384,12 +404,7 @@ def keys(args):
         return 0
     finally:
         if xdo is not None:
-            xdo.stdin.close()
-            try:
-                xdo.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xdo.kill()
-                xdo.wait()
+            xdo.close()
         probe.stop()
 
 

@@ -53,7 +53,11 @@ e2e_log "keylog $keylog_hwnd (X $keylog_wid), game $game_hwnd (X $game_wid)"
 # What a user's click on a window does: it comes to the front (the probe
 # stands in for the system's event under Wine) and has the keyboard.
 to_front() {  # HWND WID
-  program_winprobe foreground "$1"
+  # Wine once left its desktop window in front after a SetForegroundWindow
+  # that answered 1 (the bench saw it once in a thousand changes; winprobe
+  # then sends no event): that click is made again.
+  _in_front() { e2e_run winprobe.exe foreground "$1"; ((rc == 0)); }
+  e2e_wait_until 20 _in_front "$1" || e2e_fail "window $1 did not come to the front: $(cat "$out")"
   e2e_focus "$2"
 }
 

@@ -30,8 +30,9 @@ inline bool UnderWine() {
 // Wine activates a window of another process in that process's own thread,
 // a moment after SetForegroundWindow has answered (the foreground is no
 // window meanwhile), and the system's event comes once the window is in
-// front: so the event is sent once it is, or after `wait_ms` without it.
-// `on_front` is called right before the event goes out.
+// front: so the event is sent once it is, and not at all when it is not
+// after `wait_ms` (no foreground change, no event). `on_front` is called
+// right before the event would go out.
 template <typename OnFront>
 ForegroundChange BringToForeground(HWND window, DWORD wait_ms, OnFront on_front) {
   ForegroundChange change;
@@ -39,7 +40,7 @@ ForegroundChange BringToForeground(HWND window, DWORD wait_ms, OnFront on_front)
   const ULONGLONG until = ::GetTickCount64() + wait_ms;
   while (::GetForegroundWindow() != window && ::GetTickCount64() < until) ::Sleep(1);
   on_front();
-  if (UnderWine()) {
+  if (::GetForegroundWindow() == window && UnderWine()) {
     ::NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
     change.notified = true;
   }

@@ -49,9 +49,11 @@
 // Any program's window, the main window not needed:
 //   winprobe foreground [HWND|main]  what a user's click on that window does on Windows: SetForegroundWindow,
 //                                    and under Wine, which sends no EVENT_SYSTEM_FOREGROUND, that event sent by
-//                                    the probe as the system would (NotifyWinEvent); prints set=0|1,
-//                                    notified=0|1 and the foreground window after, foreground=0x<hex>; exit 1
-//                                    when that is not the window. Without HWND only the foreground window.
+//                                    the probe as the system would (NotifyWinEvent) once the window is in
+//                                    front (waited for up to 5 s: Wine activates it in its own thread); prints
+//                                    set=0|1, notified=0|1 and the foreground window after, foreground=0x<hex>;
+//                                    exit 1 when that is not the window (then no event was sent). Without
+//                                    HWND only the foreground window.
 //
 // The skinned windows' layout, WHICH being main, editor or profile (the
 // dialog with the profile list):
