@@ -15,7 +15,7 @@
 # 200), BENCH_IDLE_SECS (each idle window, 60), BENCH_WAKE_SECS (each window
 # in which waits that ended are counted, 20), BENCH_BASELINE_BIN (the bin/ of
 # another build, Zentaric.exe of an earlier commit, say: its idle figures,
-# without links, as a third row), BENCH_TAP_MS (how often Q is typed while a
+# without links, as a first row; BENCH_BASELINE_NAME names it), BENCH_TAP_MS (how often Q is typed while a
 # switch is awaited, 3).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -84,7 +84,7 @@ idle_row() {  # NAME EXE
 }
 if [[ -n $BASELINE_BIN ]]; then
   say "idle: the baseline's Zentaric.exe ($BASELINE_BIN), no links"
-  idle_row "baseline build ($(basename "$(dirname "$BASELINE_BIN")")), no links" "$BASELINE_BIN/Zentaric.exe"
+  idle_row "${BENCH_BASELINE_NAME:-the baseline build}, no links" "$BASELINE_BIN/Zentaric.exe"
 fi
 say "idle without links: ${SETTLE_SECS} s to settle, ${IDLE_SECS} s, then ${WAKE_SECS} s traced"
 idle_row "no links" Zentaric.exe
