@@ -15,8 +15,8 @@
 # 200), BENCH_IDLE_SECS (each idle window, 60), BENCH_WAKE_SECS (each window
 # in which waits that ended are counted, 20), BENCH_BASELINE_BIN (the bin/ of
 # another build, Zentaric.exe of an earlier commit, say: its idle figures,
-# without links, as a first row; BENCH_BASELINE_NAME names it), BENCH_TAP_MS (how often Q is typed while a
-# switch is awaited, 3).
+# without links, as a first row; BENCH_BASELINE_NAME names it), BENCH_TAP_MS
+# (how often Q is typed while a switch is awaited, 3).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
