@@ -19,6 +19,17 @@ constexpr DWORD kPathChars = 32768;
 
 enum class Purpose { Open, Save };
 
+// What one dialog offers: its filter in pipes, the extension a bare name
+// gets (none: the name as typed), the name shown when none is given.
+struct Offer {
+  std::u16string_view filterPipes;
+  std::u16string_view extension;
+  std::u16string_view initialName;
+};
+constexpr Offer kProfiles{kProfileFileFilterPipes, kProfileFileExtension, kProfileFileInitialName};
+// A program is never named without its ".exe" here, so no extension is added.
+constexpr Offer kPrograms{kProgramFileFilterPipes, u"", kProgramFileInitialName};
+
 using FileDialogFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
 
 // comdlg32 brings the printing stack with it (winspool, and under Wine the
@@ -33,14 +44,15 @@ FileDialogFn FileDialog(Purpose purpose) {
   return reinterpret_cast<FileDialogFn>(found);
 }
 
-std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const std::filesystem::path& initialName) {
+std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const Offer& offer,
+                                           const std::filesystem::path& initialName) {
   try {
-    const std::wstring filter = Wide(FilterFromPipes(kProfileFileFilterPipes));
-    const std::wstring extension = Wide(kProfileFileExtension);
+    const std::wstring filter = Wide(FilterFromPipes(offer.filterPipes));
+    const std::wstring extension = Wide(offer.extension);
     std::wstring file(kPathChars, L'\0');
     // A name the buffer cannot hold with its NUL would not come back whole.
     std::wstring initial = initialName.wstring();
-    if (initial.empty() || initial.size() >= kPathChars) initial = Wide(kProfileFileInitialName);
+    if (initial.empty() || initial.size() >= kPathChars) initial = Wide(offer.initialName);
     std::copy(initial.begin(), initial.end(), file.begin());
 
     OPENFILENAMEW dialog{};
@@ -50,7 +62,7 @@ std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const s
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = kPathChars;
-    dialog.lpstrDefExt = extension.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     dialog.Flags |= purpose == Purpose::Open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
 
@@ -75,11 +87,15 @@ std::optional<std::filesystem::path> Choose(HWND owner, Purpose purpose, const s
 }  // namespace
 
 std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToOpen() {
-  return Choose(owner_, Purpose::Open, initialName_);
+  return Choose(owner_, Purpose::Open, kProfiles, initialName_);
 }
 
 std::optional<std::filesystem::path> WinFileChooser::ChooseProfileToSave() {
-  return Choose(owner_, Purpose::Save, initialName_);
+  return Choose(owner_, Purpose::Save, kProfiles, initialName_);
+}
+
+std::optional<std::filesystem::path> WinFileChooser::ChooseProgramToOpen() {
+  return Choose(owner_, Purpose::Open, kPrograms, initialName_);
 }
 
 }  // namespace zentaric

@@ -20,6 +20,9 @@ class WinFileChooser final : public FileChooser {
       : owner_(owner), initialName_(std::move(initialName)) {}
   std::optional<std::filesystem::path> ChooseProfileToOpen() override;
   std::optional<std::filesystem::path> ChooseProfileToSave() override;
+  // A program that exists, to link to a profile: the filter offers programs
+  // first; the name box shows initialName, "*.exe" unless told otherwise.
+  std::optional<std::filesystem::path> ChooseProgramToOpen();
 
  private:
   HWND owner_;

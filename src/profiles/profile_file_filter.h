@@ -1,5 +1,6 @@
 // What the import and export dialogs offer: the file types, as the program
-// has always written them, and the extension a bare name gets.
+// has always written them, and the extension a bare name gets; and what the
+// profile dialog offers when a program is linked to a profile.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ namespace zentaric {
 inline constexpr std::u16string_view kProfileFileFilterPipes = u"(*.zpf)|*.zpf|(*.*)|*.*||";
 inline constexpr std::u16string_view kProfileFileExtension = u"zpf";
 inline constexpr std::u16string_view kProfileFileInitialName = u"*.zpf";
+inline constexpr std::u16string_view kProgramFileFilterPipes = u"Programs (*.exe)|*.exe|(*.*)|*.*||";
+inline constexpr std::u16string_view kProgramFileInitialName = u"*.exe";
 
 // A filter written with '|' between the parts, made into the form the file
 // dialogs read: NUL between the parts and two NULs at the end, even when the

@@ -205,6 +205,10 @@
 #define IDC_PROFILE_ADD       1010
 #define IDC_PROFILE_DELETE    1011
 #define IDC_PROFILE_APPLY     1012
+#define IDC_PROFILE_LINKS     1170  /* the selected row's linked programs */
+#define IDC_PROFILE_LINK_FILE 1171  /* links a program chosen as a file */
+#define IDC_PROFILE_LINK_WINDOW 1172  /* links the program of a running window */
+#define IDC_PROFILE_UNLINK    1173
 
 /* Key editor (dialog 134). */
 #define IDC_EDITOR_APPLY           1015

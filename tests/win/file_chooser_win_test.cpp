@@ -228,6 +228,38 @@ TEST_F(WinFileChooserTest, OpenRefusesAFileThatIsNotThere) {
   EXPECT_EQ(chosen, std::nullopt);
 }
 
+TEST_F(WinFileChooserTest, TheProgramChoiceOffersProgramsAndGivesAnExistingFileAsNamed) {
+  Put(At(L"game.exe"));
+  Put(At(L"launcher"));
+  struct Case {
+    std::wstring typed;
+    std::optional<fs::path> chosen;
+  };
+  // No extension is added to what is typed: a program without one is named as it is.
+  for (const Case& c : {Case{L"game.exe", At(L"game.exe")}, Case{L"launcher", At(L"launcher")}}) {
+    SCOPED_TRACE(c.typed);
+    std::wstring fileName;
+    std::wstring firstType;
+    std::wstring secondType;
+    DialogDriver driver([&](DialogDriver&, HWND dialog) {
+      fileName = TextOf(::GetDlgItem(dialog, kFileNameBox));
+      const HWND typeBox = ::GetDlgItem(dialog, kFileTypeBox);
+      firstType = ItemText(typeBox, 0);
+      secondType = ItemText(typeBox, 1);
+      ASSERT_TRUE(DialogDriver::BrowseTo(dialog, dir_));
+      DialogDriver::TypeFileName(dialog, c.typed);
+      DialogDriver::Press(dialog, IDOK);
+    });
+    const auto chosen = chooser_.ChooseProgramToOpen();
+    driver.Join();
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(fileName, L"*.exe");
+    EXPECT_EQ(firstType, L"Programs (*.exe)");
+    EXPECT_EQ(secondType, L"(*.*)");
+    EXPECT_EQ(CurrentFolder(), startFolder_);
+  }
+}
+
 TEST_F(WinFileChooserTest, AnInitialNameWithAFolderOpensThereWithThatName) {
   struct Case {
     bool save;

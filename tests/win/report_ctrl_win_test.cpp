@@ -10,6 +10,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -294,6 +296,59 @@ TEST_F(ReportCtrlTest, CellsAreDrawnInTheirOwnColoursAndTheRestInTheLists) {
   list().InsertRow(0, top);
   EXPECT_EQ(list().GetCellColours(2, 1), (CReportCtrl::CellColours{kGrey, kRed}));
   EXPECT_EQ(list().GetCellColours(1, 1), CReportCtrl::CellColours{});
+}
+
+// The colours of the pixels a list paints of its client area below its
+// header and its rows (where no text is), drawn into a bitmap of our own
+// (the test dialog is never shown): every colour there and how many pixels
+// have it.
+std::map<COLORREF, int> PaintedBelowRows(CReportCtrl& list) {
+  RECT client{};
+  ::GetClientRect(list.hwnd(), &client);
+  RECT header{};
+  ::GetWindowRect(reinterpret_cast<HWND>(::SendMessageW(list.hwnd(), LVM_GETHEADER, 0, 0)), &header);
+  ::MapWindowPoints(nullptr, list.hwnd(), reinterpret_cast<POINT*>(&header), 2);
+  LONG top = std::max(0L, header.bottom);
+  if (list.RowCount() > 0) {
+    RECT last{};
+    last.left = LVIR_BOUNDS;
+    ::SendMessageW(list.hwnd(), LVM_GETITEMRECT, list.RowCount() - 1, reinterpret_cast<LPARAM>(&last));
+    top = std::max(top, last.bottom);
+  }
+  const HDC screen = ::GetDC(nullptr);
+  const HDC dc = ::CreateCompatibleDC(screen);
+  const HBITMAP picture = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  const HGDIOBJ before = ::SelectObject(dc, picture);
+  ::SendMessageW(list.hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  std::map<COLORREF, int> colours;
+  for (int y = top; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) ++colours[::GetPixel(dc, x, y)];
+  }
+  ::SelectObject(dc, before);
+  ::DeleteObject(picture);
+  ::DeleteDC(dc);
+  return colours;
+}
+
+TEST_F(ReportCtrlTest, GridLinesAreTheListsOwnWithRowsAndWithout) {
+  const CReportCtrl::Colours colours{RGB(14, 15, 18), RGB(233, 237, 242), RGB(10, 132, 176), RGB(255, 255, 255),
+                                     RGB(30, 33, 38), RGB(150, 158, 168), RGB(46, 50, 57)};
+  list().AddExtendedStyle(LVS_EX_GRIDLINES);
+  list().SetColours(colours);
+  for (int rows : {0, 2}) {
+    SCOPED_TRACE(rows);
+    AddRows(rows - list().RowCount());
+    std::map<COLORREF, int> painted = PaintedBelowRows(list());
+    ASSERT_FALSE(painted.empty());
+    EXPECT_GT(painted[colours.headerEdge], 0) << "no grid drawn";
+    // An empty list too: the system's light grid would glare on the panel.
+    painted.erase(colours.background);
+    painted.erase(colours.headerEdge);
+    std::string others;
+    for (const auto& [colour, count] : painted) others += " " + std::to_string(colour) + "x" + std::to_string(count);
+    EXPECT_TRUE(painted.empty()) << "colours of neither the field nor the grid:" << others;
+  }
 }
 
 // The key editor's way of editing: the delay column as digits, the Key and

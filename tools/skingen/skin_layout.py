@@ -408,7 +408,11 @@ def arrow_frame_origins(arrow_size):
 # ---------------------------------------------------------------------------
 # Profile dialog
 
-PROFILE_W, PROFILE_H = 580, 340
+PROFILE_W, PROFILE_H = 580, 500
+# The programs linked to the selected profile, below the profile list: their
+# list beside its three buttons, under a heading the background carries.
+LINK_LIST_RECT = (20, 318, 432, 108)
+LINK_HEADING_Y = 300
 PROFILE_FAMILIES = {
     # the dialog shows its pressed picture for disabled buttons too
     "profile": {"normal": "Profile_normal.jpg", "over": "Profile_over.jpg", "down": "Profile_down.jpg",
@@ -437,6 +441,15 @@ def _profile_window():
                      prefer=("disabled", "normal", "hover", "pressed", "checked")))
     c.append(Control("PROGRAM_LIST", (20, 62, 432, 214), "plain"))
     w.panels.append(((20, 62, 432, 214), "list"))
+    lx, ly = 468, LINK_LIST_RECT[1]
+    c.append(Control("FUNC_LINK_FILE", (lx, ly, 92, 30), "button", "profile", look, label="Program",
+                     icon="folder"))
+    c.append(Control("FUNC_LINK_WINDOW", (lx, ly + 38, 92, 30), "button", "profile", look, label="Running",
+                     icon="computer"))
+    c.append(Control("FUNC_UNLINK", (lx, ly + 76, 92, 30), "button", "profile", look, label="Unlink",
+                     icon="clear"))
+    c.append(Control("LINK_LIST", LINK_LIST_RECT, "plain"))
+    w.panels.append((LINK_LIST_RECT, "list"))
     return w
 
 

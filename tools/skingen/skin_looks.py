@@ -501,6 +501,12 @@ def profile_body(win):
         x, y, w, h = _unscaled_rect(rect)
         field(img, (x - 1, y - 1, x + w + 1, y + h + 1), kind)
     w, h = p.size(img)
+    # the linked programs' part, set off from the profiles above
+    links_y = layout.LINK_HEADING_Y
+    p.fill_rrect(img, (20, links_y - 14, w - 20, links_y - 13), 0, (38, 41, 47))
+    small_caps(img, (20, links_y), "LINKED PROGRAMS", SECONDARY)
+    p.text(img, (150, links_y), "The selected profile turns active when one of these comes to the front.",
+           p.font("regular", 11), TERTIARY, "lm")
     p.fill_rrect(img, (20, h - 66, w - 20, h - 65), 0, (38, 41, 47))
     return img
 

@@ -25,20 +25,28 @@ struct SkinnedButton {
   std::u16string_view key;
 };
 // In the order the skin places them.
-constexpr std::array<SkinnedButton, 6> kButtons = {{
+constexpr std::array<SkinnedButton, 9> kButtons = {{
     {IDOK, u"CONTROL_OK"},
     {IDCANCEL, u"CONTROL_CANCEL"},
     {IDC_PROFILE_ADD, u"FUNC_ADD"},
     {IDC_PROFILE_LOAD, u"FUNC_LOAD"},
     {IDC_PROFILE_DELETE, u"FUNC_DELETE"},
     {IDC_PROFILE_APPLY, u"CONTROL2_APPLY"},
+    {IDC_PROFILE_LINK_FILE, u"FUNC_LINK_FILE"},
+    {IDC_PROFILE_LINK_WINDOW, u"FUNC_LINK_WINDOW"},
+    {IDC_PROFILE_UNLINK, u"FUNC_UNLINK"},
 }};
 constexpr std::u16string_view kListKey = u"PROGRAM_LIST";
+constexpr std::u16string_view kLinksKey = u"LINK_LIST";
 
 const ui::CReportCtrl::Column kColumns[] = {
     {L"激活", 60, ui::CReportCtrl::Align::Left},
     {L"名称", 120, ui::CReportCtrl::Align::Left},
     {L"路径", 230, ui::CReportCtrl::Align::Left},
+};
+const ui::CReportCtrl::Column kLinkColumns[] = {
+    {L"Program", 140, ui::CReportCtrl::Align::Left},
+    {L"Folder", 270, ui::CReportCtrl::Align::Left},
 };
 
 }  // namespace
@@ -56,6 +64,7 @@ CLumbra_DlgProfile::CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces
   ::InitCommonControlsEx(&classes);
   for (std::size_t i = 0; i < kButtons.size(); ++i) BindControl(kButtons[i].id, buttons_[i]);
   BindControl(IDC_PROFILE_LIST, list_);
+  BindControl(IDC_PROFILE_LINKS, links_);
   BindCommand(IDC_PROFILE_ADD, [this](UINT code) {
     if (code == BN_CLICKED) Add();
   });
@@ -67,6 +76,15 @@ CLumbra_DlgProfile::CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces
   });
   BindCommand(IDC_PROFILE_APPLY, [this](UINT code) {
     if (code == BN_CLICKED) Apply();
+  });
+  BindCommand(IDC_PROFILE_LINK_FILE, [this](UINT code) {
+    if (code == BN_CLICKED) LinkProgramFile();
+  });
+  BindCommand(IDC_PROFILE_LINK_WINDOW, [this](UINT code) {
+    if (code == BN_CLICKED) LinkWindowsProgram();
+  });
+  BindCommand(IDC_PROFILE_UNLINK, [this](UINT code) {
+    if (code == BN_CLICKED) Unlink();
   });
 }
 
@@ -95,13 +113,17 @@ void CLumbra_DlgProfile::PlaceControls() {
   if (!set) return;
   const FaceLook look{set->normal, set->hover, set->pressed, set->disabled, set->normal};
   {
-    PlacementPass pass(static_cast<int>(kButtons.size()) + 1);
+    PlacementPass pass(static_cast<int>(kButtons.size()) + 2);
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
       PlaceImageButton(buttons_[i], SkinFile(), kButtonSection, kButtons[i].key, look, &pass);
     }
     PlaceControl(list_.hwnd(), SkinFile(), kButtonSection, kListKey, &pass);
+    PlaceControl(links_.hwnd(), SkinFile(), kButtonSection, kLinksKey, &pass);
   }
-  if (!LaidOutAsTemplate()) ScaleListColumns(list_.hwnd(), kColumns, SkinScale());
+  if (!LaidOutAsTemplate()) {
+    ScaleListColumns(list_.hwnd(), kColumns, SkinScale());
+    ScaleListColumns(links_.hwnd(), kLinkColumns, SkinScale());
+  }
 }
 
 bool CLumbra_DlgProfile::ScaleUsable(int scale) const {
@@ -128,9 +150,13 @@ void CLumbra_DlgProfile::SetUpList() {
     }
     SetModified(true);
   });
+  for (int c = 0; c < static_cast<int>(std::size(kLinkColumns)); ++c) links_.InsertColumn(c, kLinkColumns[c]);
+  links_.AddExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   colours_.Clear();
   colours_.Add(list_.hwnd());
+  colours_.Add(links_.hwnd());
   colours_.Apply(list_);
+  colours_.Apply(links_);
 }
 
 bool CLumbra_DlgProfile::SetUpFaces() {
@@ -147,9 +173,14 @@ bool CLumbra_DlgProfile::SetUpFaces() {
 
 void CLumbra_DlgProfile::FillList() {
   list_.DeleteAllRows();
-  edit_.Open(store_.ProfileListPaths(), store_.GetActiveProfile());
+  edit_.Open(store_.ProfileListPaths(), store_.GetActiveProfile(), store_.ProgramLinks());
   for (int row = 0; row < edit_.Count(); ++row) ShowRow(edit_.Path(row));
-  if (const std::optional<int> checked = edit_.Checked()) list_.SetChecked(*checked, true);
+  if (const std::optional<int> checked = edit_.Checked()) {
+    list_.SetChecked(*checked, true);
+    // Its links show at once, and a program can be linked to it right away.
+    list_.SelectRow(*checked);
+  }
+  ShowLinks();
 }
 
 void CLumbra_DlgProfile::AppendRow(std::u16string path) {
@@ -204,6 +235,7 @@ void CLumbra_DlgProfile::Delete() {
     case ProfileListEdit::DeleteResult::Deleted:
       // The file itself stays on disk.
       list_.DeleteRow(*row);
+      ShowLinks();
       SetModified(true);
       break;
     case ProfileListEdit::DeleteResult::OwnProfile:
@@ -215,7 +247,7 @@ void CLumbra_DlgProfile::Delete() {
 }
 
 void CLumbra_DlgProfile::Apply() {
-  store_.ApplyProfileList(edit_.Paths(), edit_.Active());
+  store_.ApplyProfileList(edit_.Paths(), edit_.Active(), edit_.Links());
   SetModified(false);
   host_.StateApplied();
 }
@@ -252,6 +284,16 @@ void CLumbra_DlgProfile::OnCancel() {
   // Rows changed since the last Apply are lost with the window.
   Closed();
   CBaseDialog::OnCancel();
+}
+
+std::optional<LRESULT> CLumbra_DlgProfile::OnNotify(NMHDR& header) {
+  const std::optional<LRESULT> reflected = CBaseDialog::OnNotify(header);
+  // Another row selected: its links show.
+  if (header.idFrom == IDC_PROFILE_LIST && header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED)) ShowLinks();
+  }
+  return reflected;
 }
 
 std::optional<LRESULT> CLumbra_DlgProfile::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

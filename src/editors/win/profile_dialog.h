@@ -1,7 +1,9 @@
 // The profile dialog: the list of profile files, one of them checked as the
 // active profile; new files added, existing ones loaded into the list, rows
 // removed, and the list with its choice applied to the settings and loaded.
-// Skinned from "Skins\Profile.ini".
+// Below it the programs linked to the selected row's file: one linked by
+// choosing its program file or one of its windows, one unlinked; the links
+// are stored with the list. Skinned from "Skins\Profile.ini".
 #pragma once
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win_prompt.h"
 #include "ports/file_store.h"
@@ -43,6 +46,8 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   };
   // The list's columns, left to right.
   enum Column { kActiveColumn = 0, kNameColumn = 1, kFolderColumn = 2 };
+  // The linked programs' list's.
+  enum LinkColumn { kProgramColumn = 0, kProgramFolderColumn = 1 };
 
   CLumbra_DlgProfile(HWND parent, Files files, FaceSets& faces, ProfileStore& store, FileStore& fileStore,
                      ProfileDialogHost& host);
@@ -66,6 +71,7 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   void OnOK() override;
   void OnCancel() override;
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnNotify(NMHDR& header) override;
   bool ScaleUsable(int scale) const override;
   void OnSkinScaleChanged() override;
 
@@ -82,6 +88,13 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   void Add();
   void Load();
   void Delete();
+  // The selected row's links in the links list (none without a selection).
+  void ShowLinks();
+  // Links the program to the selected row, shows it and selects it.
+  void LinkToSelectedRow(std::u16string program);
+  void LinkProgramFile();
+  void LinkWindowsProgram();
+  void Unlink();
   void Apply();
   // The profile folder followed by name, or name alone without one.
   std::wstring InProfileFolder(std::u16string_view name);
@@ -93,8 +106,11 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   FileStore& fileStore_;
   ProfileDialogHost& host_;
 
-  std::array<CPngButton, 6> buttons_;
+  std::array<CPngButton, 9> buttons_;
   ui::CReportCtrl list_;
+  ui::CReportCtrl links_;
+  // What the links list shows, row by row.
+  std::vector<ProgramLink> shownLinks_;
   // What the list holds, as Apply stores it; the list control shows it.
   ProfileListEdit edit_;
   WinPrompt prompt_;

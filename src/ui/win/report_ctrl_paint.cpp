@@ -94,6 +94,10 @@ void CReportCtrl::DrawGrid(HDC dc) const {
     top = std::max(top, static_cast<int>(headerRect.bottom));
   }
   const COLORREF line = colours_->headerEdge;
+  const int rows = RowCount();
+  // An empty list has no rows' pitch to draw at: the system's lines across
+  // it go, and only the columns' edges are drawn.
+  if (rows == 0) FillWith(dc, RECT{client.left, top, client.right, client.bottom}, colours_->background);
   // A line at every column's edge. Systems put theirs on the last pixel of
   // the column or the first after it: both are covered.
   const int columns = ColumnCount();
@@ -105,7 +109,6 @@ void CReportCtrl::DrawGrid(HDC dc) const {
   }
   // A line over the first row and under every row, and on down the empty
   // part at the rows' pitch.
-  const int rows = RowCount();
   if (rows == 0) return;
   const int first = static_cast<int>(::SendMessageW(hwnd_, LVM_GETTOPINDEX, 0, 0));
   RECT item{};

@@ -140,6 +140,10 @@ std::vector<Control> ProfileDialogControls() {
       {IDOK, Kind::OwnerDraw, u"确定"},
       {IDCANCEL, Kind::OwnerDraw, u"取消"},
       {1012, Kind::OwnerDraw, u"应用", true, disabled},
+      {1170, Kind::ReportList, u"", true, true, LVS_SINGLESEL},
+      {1171, Kind::OwnerDraw, u"Program..."},
+      {1172, Kind::OwnerDraw, u"Running..."},
+      {1173, Kind::OwnerDraw, u"Unlink"},
   };
 }
 
@@ -395,11 +399,12 @@ TEST_P(DialogResources, ControlsLieInsideTheWindowAndDoNotOverlap) {
 INSTANTIATE_TEST_SUITE_P(AllDialogs, DialogResources, testing::ValuesIn(kDialogs),
                          [](const testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
-TEST(ProfileDialogResource, Is380By193DialogUnits) {
+// 380 x 193 as it always was, and the linked programs' part below.
+TEST(ProfileDialogResource, Is380By284DialogUnits) {
   const std::optional<TemplateHeader> header = ReadTemplateHeader(131);
   ASSERT_TRUE(header.has_value());
   EXPECT_EQ(header->cx, 380);
-  EXPECT_EQ(header->cy, 193);
+  EXPECT_EQ(header->cy, 284);
 }
 
 // The views' controls sit over the Mask: it must lie below all of them and
