@@ -145,7 +145,7 @@ def switches(args):
             # timed, and by itself leaves Wine's foreground where it was.
             xdotool("windowfocus", "--sync", x_windows[id(probe)])
             # Seen once in about a thousand: SetForegroundWindow answered 1
-            # and the desktop window stayed in front for the 5 s the probe
+            # and another window (0x10020) stayed in front for the 5 s the probe
             # waits. That change is asked for again, and counted.
             for _ in range(3):
                 probe.send(f"foreground {hwnd}")

@@ -5,7 +5,11 @@
 # receiving windows of two programs, keylog.exe and a copy of it named
 # game.exe that is linked to profile 2 (Q becomes N), are brought to the
 # front in turn, 20 times, and Q typed into each arrives as Q in keylog and
-# as N in the copy, every make with its break.
+# as N in the copy, every make with its break. The program's own window in
+# front changes nothing; with the linked profile's file gone the profile
+# that acts stays (the tooltip says why) and no new file is made; a restart
+# under the game follows it, and neither "ACTIVE" nor the links are ever
+# written by a switch.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
@@ -52,12 +56,15 @@ e2e_log "keylog $keylog_hwnd (X $keylog_wid), game $game_hwnd (X $game_wid)"
 
 # What a user's click on a window does: it comes to the front (the probe
 # stands in for the system's event under Wine) and has the keyboard.
-to_front() {  # HWND WID
-  # Wine once left its desktop window in front after a SetForegroundWindow
-  # that answered 1 (the bench saw it once in a thousand changes; winprobe
-  # then sends no event): that click is made again.
-  _in_front() { e2e_run winprobe.exe foreground "$1"; ((rc == 0)); }
+# Wine once left another window in front for 5 s after a SetForegroundWindow
+# that answered 1 (the switching bench saw it once in about a thousand
+# changes; winprobe then sends no event): that click is made again.
+_in_front() { e2e_run winprobe.exe foreground "$1"; ((rc == 0)); }
+bring_to_front() {  # HWND
   e2e_wait_until 20 _in_front "$1" || e2e_fail "window $1 did not come to the front: $(cat "$out")"
+}
+to_front() {  # HWND WID
+  bring_to_front "$1"
   e2e_focus "$2"
 }
 
@@ -146,12 +153,13 @@ to_front "$game_hwnd" "$game_wid"
 expect_caption "$game_caption" "game in front before the main window"
 e2e_expect_text "the tooltip with game in front" "$(profile_tooltip)" "$tooltip_prefix$game_caption"
 main_hwnd=$(program_main_field hwnd)
-program_winprobe foreground "$main_hwnd"
+bring_to_front "$main_hwnd"
 _caption_left() { ! _caption_is "$game_caption"; }
 ! e2e_wait_until 2 _caption_left || e2e_fail "the main window in front changed the profile to '$(profile_caption)'"
 e2e_expect_text "the tooltip with the main window in front" "$(profile_tooltip)" "$tooltip_prefix$game_caption"
-# Profile 2's button stays checked. The keys go where Wine's foreground is,
-# to the main window now, which logs none; back in the game they are N still.
+# Profile 2's button stays checked. Q typed now does not reach the game
+# (Wine's foreground is the main window, which logs nothing); back in the
+# game it is N still.
 [[ $(program_item_field 1136 checked) == 1 ]] || e2e_fail "profile 2's button is not checked with the main window in front"
 to_front "$game_hwnd" "$game_wid"
 press_q_into "$game_log" 0x4e "game in front after the main window"
