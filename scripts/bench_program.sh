@@ -38,16 +38,11 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 # The end-to-end harness does the rest: a private Xvfb (-displayfd), a wine
 # server of our own, programs started and stopped by their pids. Its own
 # prefix, so the tests' prefix keeps its settings and profiles.
-export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
-export WINE_ROOT=$BENCH/wine
-export ZENTARIC_E2E_WORK=$BENCH/work
-export ZENTARIC_E2E_ARTEFACTS=$BENCH/artefacts
-export ZENTARIC_SOURCE_DIR=$ZENTARIC_ROOT
-export ZENTARIC_WINE_RUN=$ZENTARIC_ROOT/cmake/wine-run.sh
-unset DISPLAY
+bench_harness_env "$BENCH"
 source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
 source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
+source "$ZENTARIC_ROOT/scripts/bench_idle.sh"
 
 # G1 plays macro 1, whose first action is A pressed with no delay before it;
 # Q (key 16) is function 4, Copy (Ctrl+C). W is left as it is: the floor.
@@ -112,23 +107,8 @@ printf '%s\t%s\t%s\t%s\n' \
   "$(startup_count zentaric) of $RUNS, $(startup_count mintray) of $RUNS" >>"$RESULTS"
 
 # ---- 2. Idle: private memory, CPU, wake-ups ---------------------------------
-# From Linux /proc of the Wine process itself (e2e_start's pid is the
-# program). wineserver works for every Wine process and is not counted here.
-# "ticks switches private_kB", summed over the threads alive at the time.
-proc_sample() {
-  local pid=$1 stat ticks switches=0 private f
-  stat=$(cat "/proc/$pid/stat")
-  stat=${stat##*) }
-  # shellcheck disable=SC2086
-  set -- $stat
-  ticks=$((${12} + ${13}))
-  for f in /proc/"$pid"/task/*/status; do
-    switches=$((switches + $(awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {s += $2} END {print s + 0}' "$f" 2>/dev/null || echo 0)))
-  done
-  private=$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' "/proc/$pid/smaps_rollup")
-  echo "$ticks $switches $private"
-}
-
+# From Linux /proc of the Wine process itself (proc_sample in
+# scripts/bench_idle.sh).
 say "idle: Zentaric.exe and mintray side by side, ${SETTLE_SECS} s to settle, then ${IDLE_SECS} s"
 program_start /Start
 zentaric_pid=$PROGRAM_PID
@@ -184,13 +164,8 @@ thread_switches "$zentaric_pid" >"$E2E_WORK/idle_threads1.txt"
 join -a 2 -e 0 -o 2.1,1.2,2.2,2.3 <(sort "$E2E_WORK/idle_threads0.txt") <(sort "$E2E_WORK/idle_threads1.txt") |
   awk '{print $1, $3 - $2, $4}' | sort -k2,2nr >"$BENCH/idle_threads_zentaric.txt"
 e2e_log "busiest threads of Zentaric.exe while idle (tid switches name): $(head -n 3 "$BENCH/idle_threads_zentaric.txt" | paste -sd ',' -)"
-hz=$(getconf CLK_TCK)
-idle_cells() {  # ticks0 ticks1 switches0 switches1 -> "cpu% wakeups/s"
-  awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
-    'BEGIN {s = t1 - t0; printf "%.2f %.1f\n", (b - a) / hz / s * 100, (d - c) / s}'
-}
-read -r z_cpu z_wake < <(idle_cells "$z_ticks0" "$z_ticks1" "$z_sw0" "$z_sw1")
-read -r m_cpu m_wake < <(idle_cells "$m_ticks0" "$m_ticks1" "$m_sw0" "$m_sw1")
+read -r z_cpu z_wake < <(idle_cells "$t0" "$t1" "$z_ticks0" "$z_ticks1" "$z_sw0" "$z_sw1")
+read -r m_cpu m_wake < <(idle_cells "$t0" "$t1" "$m_ticks0" "$m_ticks1" "$m_sw0" "$m_sw1")
 secs=$(awk -v t0="$t0" -v t1="$t1" 'BEGIN {printf "%.0f", t1 - t0}')
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 printf '%s\t%s\t%s\t%s\n' "private memory (Private_Clean + Private_Dirty) at the end of the idle window" \
@@ -204,18 +179,10 @@ printf '%s\t%s\t%s\t%s\n' "CPU while idle (utime + stime, % of one core)" \
 printf '%s\t%s\t%s\t%s\n' "wake-ups/s while idle (context switches, all threads)" \
   "$z_wake" "$m_wake (mintray)" "1 each, ${secs} s" >>"$RESULTS"
 
-# Wake-ups as Windows would count them: waits that ended, one per thread
-# each time it leaves a wait (Wine ends a wait by a 16-byte wake-up read on
-# the thread's own pipe, or a sleep system call). Counted with strace after
-# the window above, since tracing costs switches of its own.
+# Wake-ups as Windows would count them, waits that ended (wait_ends in
+# scripts/bench_idle.sh), after the window above, since tracing costs
+# switches of its own.
 WAKE_SECS=${BENCH_WAKE_SECS:-20}
-wait_ends() {  # pid -> wait ends per second over WAKE_SECS
-  local log=$E2E_WORK/strace.$1.txt
-  timeout -s INT "$WAKE_SECS" strace -f -qq -o "$log" -e trace=read,pselect6,nanosleep,clock_nanosleep,poll,ppoll \
-    -p "$1" 2>/dev/null || true
-  awk -v s="$WAKE_SECS" '/(read\([0-9]+, |read resumed>).*, 16\) += 16/ || /(pselect6|nanosleep|poll)\(.*= 0 \(Timeout\)/ {n++}
-    END {printf "%.1f\n", n / s}' "$log"
-}
 say "wake-ups: waits that ended, over ${WAKE_SECS} s each"
 z_ends=$(wait_ends "$zentaric_pid")
 m_ends=$(wait_ends "$mintray_pid")

@@ -23,13 +23,7 @@ BENCH=$ZENTARIC_BUILD/bench
 mkdir -p "$BENCH"
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 
-export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
-export WINE_ROOT=$BENCH/wine
-export ZENTARIC_E2E_WORK=$BENCH/watcher-work
-export ZENTARIC_E2E_ARTEFACTS=$BENCH/artefacts
-export ZENTARIC_SOURCE_DIR=$ZENTARIC_ROOT
-export ZENTARIC_WINE_RUN=$ZENTARIC_ROOT/cmake/wine-run.sh
-unset DISPLAY
+bench_harness_env "$BENCH" "$BENCH/watcher-work"
 source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
 source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"

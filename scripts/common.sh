@@ -89,3 +89,18 @@ configure_native() { configure native -DCMAKE_CXX_COMPILER=g++ -DZENTARIC_SANITI
 configure_tsan() { configure tsan -DCMAKE_CXX_COMPILER=g++ -DZENTARIC_TSAN_ONLY=ON; }
 configure_fuzz() { configure fuzz -DCMAKE_CXX_COMPILER=clang++ -DZENTARIC_FUZZ_ONLY=ON; }
 configure_mingw() { configure mingw -DCMAKE_TOOLCHAIN_FILE="$ZENTARIC_ROOT/cmake/toolchain-mingw64.cmake"; }
+
+# The benches run on the end-to-end harness (tests/e2e/lib.sh, sourced after
+# this): a private Xvfb, a wine server of their own, every program stopped
+# by its pid, in a prefix (BENCH/wine) and a work folder (WORK, default
+# BENCH/work) of their own, so the tests' prefix keeps its settings.
+bench_harness_env() {
+  local bench=$1 work=${2:-$1/work}
+  export ZENTARIC_BIN=$ZENTARIC_BUILD/mingw/bin
+  export WINE_ROOT=$bench/wine
+  export ZENTARIC_E2E_WORK=$work
+  export ZENTARIC_E2E_ARTEFACTS=$bench/artefacts
+  export ZENTARIC_SOURCE_DIR=$ZENTARIC_ROOT
+  export ZENTARIC_WINE_RUN=$ZENTARIC_ROOT/cmake/wine-run.sh
+  unset DISPLAY
+}

@@ -15,6 +15,13 @@
 //   gkey-press G<n>   sent gkey us=<t> exit=<code>  the time right before the "press G<n>" command
 //                                                   is written to the control pipe; kbsim's exit code
 //   gkey-release      sent release exit=<code>
+//   foreground 0x<h>  sent foreground us=<t> event_us=<t> set=0|1 notified=0|1 foreground=0x<hex>
+//                                                   window h brought to the front as a click does
+//                                                   (tests/probes/foreground_window.h): us right before
+//                                                   SetForegroundWindow, event_us once h is in front, right
+//                                                   before the foreground event (sent by the probe under Wine)
+//   post 0x<h> MSG W L  sent post us=<t> ok=0|1     the time right before PostMessage(h, MSG, W, L)
+//                                                   (numbers in C notation: a menu command to the main window)
 //   quit              (closes the window and ends)
 //
 // and logs what reaches its window, interleaved with the answers:
@@ -29,13 +36,16 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "kbsim_protocol.h"
 #include "pipe_connection.h"
+#include "probes/foreground_window.h"
 
 namespace {
 
@@ -137,6 +147,33 @@ int KbsimCommand(const std::vector<std::string>& args, long long* sentUs) {
   return std::get<Reply>(*message).exitCode;
 }
 
+HWND WindowNumber(const std::string& text) {
+  return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text.c_str(), nullptr, 0)));
+}
+
+void BringToFront(const std::string& window) {
+  const HWND target = WindowNumber(window);
+  long long eventUs = 0;
+  const long long us = NowUs();
+  const ForegroundChange change = BringToForeground(target, 5000, [&] { eventUs = NowUs(); });
+  Say("sent foreground us=%lld event_us=%lld set=%d notified=%d foreground=0x%llx", us, eventUs, change.set ? 1 : 0,
+      change.notified ? 1 : 0, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(change.after)));
+}
+
+void Post(const std::string& arguments) {
+  std::istringstream in(arguments);
+  std::string window, message, wParam, lParam;
+  if (!(in >> window >> message >> wParam >> lParam)) {
+    Say("error post wants HWND MSG W L");
+    return;
+  }
+  auto number = [](const std::string& text) { return std::strtoull(text.c_str(), nullptr, 0); };
+  const long long us = NowUs();
+  const BOOL ok = ::PostMessageW(WindowNumber(window), static_cast<UINT>(number(message)),
+                                 static_cast<WPARAM>(number(wParam)), static_cast<LPARAM>(number(lParam)));
+  Say("sent post us=%lld ok=%d", us, ok ? 1 : 0);
+}
+
 void ReadCommands() noexcept {
   try {
     std::string line;
@@ -152,6 +189,10 @@ void ReadCommands() noexcept {
         Say("sent gkey us=%lld exit=%d", us, code);
       } else if (line == "gkey-release") {
         Say("sent release exit=%d", KbsimCommand({"release"}, nullptr));
+      } else if (line.rfind("foreground ", 0) == 0) {
+        BringToFront(line.substr(11));
+      } else if (line.rfind("post ", 0) == 0) {
+        Post(line.substr(5));
       } else if (line == "quit") {
         break;
       } else {

@@ -3,7 +3,7 @@
 
   program_bench.py keys --wine-run SH --wine-root DIR --bin DIR --work DIR --results TSV
                         [--presses N] [--gap-ms MS]
-  program_bench.py table TSV MARKDOWN [--note TEXT]...
+  program_bench.py table TSV MARKDOWN [--note TEXT]... [--title TEXT]
 
 `keys` starts latprobe.exe (its window gets the X focus) while Zentaric.exe
 runs with the bench profile and kbsim serves, and times four kinds of press,
@@ -68,18 +68,19 @@ class Key:
 class Probe:
     """latprobe.exe under Wine, its standard output read line by line."""
 
-    def __init__(self, args):
-        exe = os.path.join(args.bin, "latprobe.exe")
+    def __init__(self, args, exe=None, name="latprobe"):
+        """exe: a copy of latprobe.exe under another name (default: the tree's own); name: its files' names."""
+        exe = exe or os.path.join(args.bin, "latprobe.exe")
         self.proc = subprocess.Popen(
             ["bash", args.wine_run, "--root", args.wine_root, "--", exe],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(args.work, "latprobe.err"), "w"),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(os.path.join(args.work, f"{name}.err"), "w"),
             text=True, bufsize=1)
         # Recorded like lib.sh's own programs, so its clean-up stops this one
         # too if we are killed before we stop it.
         with open(os.path.join(args.work, ".started-pids"), "a") as pids:
             pids.write(f"{self.proc.pid} {start_time(self.proc.pid)}\n")
         self.lines = queue.Queue()
-        self.transcript = open(os.path.join(args.work, "latprobe.log"), "w")
+        self.transcript = open(os.path.join(args.work, f"{name}.log"), "w")
         threading.Thread(target=self._read, daemon=True).start()
         self.keys = []  # keys seen, not yet claimed by a press
 
@@ -195,11 +196,42 @@ def xdotool(*args):
                           stdin=subprocess.DEVNULL)
 
 
+class XKeys:
+    """One long-lived `xdotool -` for presses timed right before each line goes to it, on the Linux
+    clock latprobe's QueryPerformanceCounter follows (check_clock's); recorded like lib.sh's
+    programs, so its clean-up stops it too."""
+
+    def __init__(self, work, clock):
+        self.clock = clock
+        self.proc = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True, bufsize=1,
+                                     stderr=open(os.path.join(work, "xdotool.err"), "a"))
+        with open(os.path.join(work, ".started-pids"), "a") as pids:
+            pids.write(f"{self.proc.pid} {start_time(self.proc.pid)}\n")
+
+    def now_us(self):
+        return time.clock_gettime_ns(self.clock) // 1000
+
+    def key(self, code, delay_ms=None):
+        """Press and release X keycode code (xdotool's delay split around the release); the time sent."""
+        sent = self.now_us()
+        self.proc.stdin.write(f"key --delay {delay_ms} {code}\n" if delay_ms is not None else f"key {code}\n")
+        self.proc.stdin.flush()
+        return sent
+
+    def close(self):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
 def focus_probe(probe):
     """Gives latprobe's X window the focus, until a key typed through X arrives there."""
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
-        found = xdotool("search", "--onlyvisible", "--pid", str(probe.proc.pid), "--name", "^Zentaric latprobe$")
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", str(probe.proc.pid), "--name", "^Zentaric latprobe$")
         wids = found.stdout.split()
         if not wids:
             time.sleep(0.1)
@@ -224,19 +256,8 @@ def keys(args):
         clock_name, clock, clock_report = check_clock(probe)
         log(f"xdotool presses are timed on {clock_name}")
 
-        def now_us():
-            return time.clock_gettime_ns(clock) // 1000
-
-        xdo = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, text=True, bufsize=1,
-                               stderr=open(os.path.join(args.work, "xdotool.err"), "a"))
-        with open(os.path.join(args.work, ".started-pids"), "a") as pids:
-            pids.write(f"{xdo.pid} {start_time(xdo.pid)}\n")
-
-        def xkey(code):
-            sent = now_us()
-            xdo.stdin.write(f"key {code}\n")
-            xdo.stdin.flush()
-            return sent
+        xdo = XKeys(args.work, clock)
+        now_us, xkey = xdo.now_us, xdo.key
 
         def injected(vk):
             return lambda k: k.down and k.vk == vk and k.extra == INJECTED_TAG
@@ -383,12 +404,7 @@ def keys(args):
         return 0
     finally:
         if xdo is not None:
-            xdo.stdin.close()
-            try:
-                xdo.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xdo.kill()
-                xdo.wait()
+            xdo.close()
         probe.stop()
 
 
@@ -444,7 +460,7 @@ def table(args):
     body = "\n".join(text)
     print(body)
     with open(args.markdown, "w") as f:
-        f.write("# Main program baseline\n\n")
+        f.write(f"# {args.title}\n\n")
         for note in args.note:
             f.write(note + "\n\n")
         f.write(body + "\n")
@@ -472,6 +488,7 @@ def main():
     t.add_argument("tsv")
     t.add_argument("markdown")
     t.add_argument("--note", action="append", default=[])
+    t.add_argument("--title", default="Main program baseline")
     args = parser.parse_args()
     return {"keys": keys, "gecho": gecho, "table": table}[args.command](args)
 

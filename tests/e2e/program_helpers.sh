@@ -20,6 +20,10 @@
 #   program_main_field NAME           one field (visible, appwindow, ...) of `winprobe main`
 #   program_item_field ID NAME        one field (enabled, checked, ...) of `winprobe item ID`
 #   program_apply                     the main window's Apply, waited for until it is disabled again
+#   program_setting SECTION NAME      a value of the program's settings section (a REG_SZ), empty when absent
+#   program_set SECTION NAME VALUE    writes one with reg.exe (before the start: the program reads them then)
+#   program_profile_winpath [N]       $ProfileN's path (default 1) as the program names it: in the
+#                                     Documents folder the system gives it, not PROGRAM_PROFILES' Z: form
 #
 # The watchers the program starts (Velmarch.exe) outlive it by up to a second;
 # whatever is left of them when the script ends is stopped by its pid, so it
@@ -128,4 +132,22 @@ program_apply() {
   program_winprobe command 1006
   _program_apply_off() { [[ $(program_item_field 1006 enabled) == 0 ]]; }
   e2e_wait_until 20 _program_apply_off || e2e_fail "the main window's Apply did not apply"
+}
+
+_program_settings_key='HKCU\Software\Zentaric_Morvane\Zentaric'
+program_setting() {
+  e2e_run "$E2E_REG_EXE" query "$_program_settings_key\\$1" /v "$2"
+  sed -nE "s/^ +$2 +REG_SZ +(.*)\$/\\1/p" "$out" | tr -d '\r'
+}
+program_set() {
+  e2e_run "$E2E_REG_EXE" add "$_program_settings_key\\$1" /v "$2" /d "$3" /f
+  ((rc == 0)) || e2e_fail "reg add $1 $2: $(cat "$out")"
+}
+
+program_profile_winpath() {
+  local documents
+  e2e_run "$E2E_REG_EXE" query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Personal
+  documents=$(sed -nE 's/^ +Personal +REG_SZ +(.*)$/\1/p' "$out" | tr -d '\r')
+  [[ -n $documents ]] || e2e_fail "no Documents folder in the prefix's settings: $(cat "$out")"
+  echo "$documents\\Zentaric_E\\\$Profile${1:-1}"
 }

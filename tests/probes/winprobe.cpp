@@ -42,6 +42,18 @@
 //   winprobe list-point ID ROW PART  the screen point to click for row ROW of list view ID: PART "check" its
 //                                    check box, or a column number that cell's middle
 //   winprobe hit X Y                 the window at screen point X,Y: hwnd, class, id, its hit-test answer
+//   winprobe tooltip ID              the text of the tooltip tool of the main window's control ID (read through
+//                                    memory of the program's process); exit 1 while no tooltip has one (a
+//                                    button made hidden gets its tool once shown and given a text)
+//
+// Any program's window, the main window not needed:
+//   winprobe foreground [HWND|main]  what a user's click on that window does on Windows: SetForegroundWindow,
+//                                    and under Wine, which sends no EVENT_SYSTEM_FOREGROUND, that event sent by
+//                                    the probe as the system would (NotifyWinEvent) once the window is in
+//                                    front (waited for up to 5 s: Wine activates it in its own thread); prints
+//                                    set=0|1, notified=0|1 and the foreground window after, foreground=0x<hex>;
+//                                    exit 1 when that is not the window (then no event was sent). Without
+//                                    HWND only the foreground window.
 //
 // The skinned windows' layout, WHICH being main, editor or profile (the
 // dialog with the profile list):
@@ -69,6 +81,7 @@
 #include <string>
 #include <vector>
 
+#include "foreground_window.h"
 #include "outside/filter/hook_window.h"
 #include "top_windows.h"
 #include "window_text.h"
@@ -97,7 +110,8 @@ long long Number(const char* text) { return std::strtoll(text, nullptr, 0); }
 int Usage() {
   std::fputs("usage: winprobe main | wait-main SECS | command ID | post MSG W L | send MSG W L | item ID |\n"
              "       tray EVENT | menu | close-menu | msgbox | answer ID | windows | dlg-command ID |\n"
-             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y |\n"
+             "       dlg-item ID | list ID | list-point ID ROW check|COLUMN | hit X Y | tooltip ID |\n"
+             "       foreground [HWND|main] |\n"
              "       editor | editor-item ID | editor-click ID | editor-select ID N | editor-set-text ID TEXT |\n"
              "       editor-entries ID | editor-rows ID | editor-pick-row ID N | editor-cell ID ROW COL |\n"
              "       editor-focus | layout main|editor|profile | dpi-changed main|editor|profile DPI\n",
@@ -253,6 +267,57 @@ int ListPoint(HWND dialog, int id, int row, const std::string& part) {
   ::ClientToScreen(list, &point);
   std::printf("x=%ld y=%ld\n", point.x, point.y);
   return 0;
+}
+
+// The foreground change a user's click makes (foreground_window.h); with no
+// window, only which window is in front.
+int Foreground(HWND window) {
+  if (window) {
+    if (!::IsWindow(window)) {
+      std::fputs("winprobe: no such window\n", stderr);
+      return 1;
+    }
+    const ForegroundChange change = BringToForeground(window);
+    std::printf("set=%d notified=%d ", change.set ? 1 : 0, change.notified ? 1 : 0);
+  }
+  const HWND now = ::GetForegroundWindow();
+  std::printf("foreground=0x%llx\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(now)));
+  return !window || now == window ? 0 : 1;
+}
+
+// The text of a control's tooltip: the tool that names the control, in
+// any tooltip window of its process (a popup's owner is the control's
+// top-level window, not the control), read through a buffer in that process
+// (the tool's structure carries a pointer the system does not translate).
+int PrintTooltip(HWND control) {
+  constexpr int kChars = 1024;  // INFOTIPSIZE, the most a tooltip hands back
+  RemoteMemory memory(ProcessOf(control), sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
+  if (!memory) return 1;
+  for (HWND tip : TopWindows()) {
+    if (ProcessOf(tip) != ProcessOf(control) || _wcsicmp(ClassOf(tip).c_str(), TOOLTIPS_CLASSW) != 0) continue;
+    const LRESULT tools = SendWithin(tip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT n = 0; n < tools; ++n) {
+      TTTOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      if (!memory.Write(0, &tool, sizeof tool) ||
+          SendWithin(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(memory.at())) <= 0 ||
+          !memory.Read(0, &tool, sizeof tool)) {
+        continue;
+      }
+      const bool named = (tool.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tool.uId) == control : tool.hwnd == control;
+      if (!named) continue;
+      tool.lpszText = reinterpret_cast<wchar_t*>(memory.at() + sizeof(TTTOOLINFOW));
+      if (!memory.Write(0, &tool, sizeof tool)) return 1;
+      SendWithin(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(memory.at()));
+      wchar_t text[kChars] = {};
+      if (!memory.Read(sizeof(TTTOOLINFOW), text, sizeof text)) return 1;
+      text[kChars - 1] = L'\0';
+      std::printf("text=%s\n", Utf8(text).c_str());
+      return 0;
+    }
+  }
+  std::fputs("winprobe: no tooltip names the control\n", stderr);
+  return 1;
 }
 
 void PrintItem(HWND owner, HWND item) {
@@ -670,6 +735,13 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
 
+  if (verb == "foreground" && args.size() <= 2) {
+    if (args.size() == 1) return Foreground(nullptr);
+    HWND window = args[1] == "main" ? RequireMain()
+                                    : reinterpret_cast<HWND>(static_cast<UINT_PTR>(Number(args[1].c_str())));
+    return window ? Foreground(window) : 1;
+  }
+
   HWND main = RequireMain();
   if (!main) return 1;
   if (const std::optional<int> done = EditorVerb(main, args, argv)) return *done;
@@ -755,6 +827,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (verb == "list") return ListRows(dialog, id);
     return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control)) ? 0 : 1;
+  }
+  if (verb == "tooltip" && args.size() == 2) {
+    HWND control = ::GetDlgItem(main, static_cast<int>(Number(args[1].c_str())));
+    return control ? PrintTooltip(control) : 1;
   }
   if (verb == "hit" && args.size() == 3) {
     const POINT at{static_cast<LONG>(Number(args[1].c_str())), static_cast<LONG>(Number(args[2].c_str()))};
