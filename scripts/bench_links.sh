@@ -119,5 +119,5 @@ LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 python3 "$ZENTARIC_ROOT/tests/bench/program_bench.py" table "$RESULTS" "$BENCH/links_baseline.md" \
   --title "Automatic profile switching" \
   --note "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine). Load average (1, 5, 15 min) before: $LOAD_BEFORE; after: $LOAD_AFTER." \
-  --note "A switch is timed from right before SetForegroundWindow (or the menu command's post) until a Q typed after it arrives in the window in front as the new profile maps it, Q pressed again each time the last press has arrived; the floor is one key's way through X and the filter into that window. Samples, presses per switch, misses and strays: links_switch.json."
+  --note "A switch is timed from right before SetForegroundWindow (or the menu command's post) until a Q typed after it arrives in the window in front as the new profile maps it, Q tapped every $TAP_MS ms meanwhile; the floor is one key's way through X and the filter into that window. Samples, presses per switch, misses and strays: links_switch.json."
 echo "written: $BENCH/links_baseline.md"
