@@ -233,6 +233,28 @@ select_row 1
 expect_links "the second profile's links after the delete" "arena.exe	$arena_folder"
 select_row 2
 expect_links "the third profile's link after the delete" "notes.exe	(any folder)"
-program_winprobe dlg-command 2
-e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
+
+# ---- the links list's menu (a right click) makes a full-path link one of
+# its file name, for any folder; OK stores it
+select_row 1
+select_link 0
+program_winprobe list-point 1170 0 0
+point=$(tr -d '\r' <"$out")
+[[ $point =~ ^x=(-?[0-9]+)\ y=(-?[0-9]+)$ ]] || e2e_fail "no point for the arena link: $point"
+e2e_focus "$(e2e_window_of "$PROGRAM_PID" '^Gaming keyboard setting$')"
+xdotool mousemove --sync "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" click 3 2>>"$E2E_WORK/xdotool.err" ||
+  e2e_fail "xdotool could not right-click"
+e2e_wait_until 20 _menu_open || e2e_fail "a right click on a link showed no menu"
+e2e_screenshot profile-links-any-folder-menu >/dev/null
+e2e_key 115  # End
+e2e_key 36   # Return
+e2e_wait_until 20 _menu_closed || e2e_fail "the link's menu stayed open"
+_any_folder() { [[ $(shown_links) == "arena.exe	(any folder)" ]]; }
+e2e_wait_until 20 _any_folder || e2e_fail "the link was not made one for any folder: $(rows 1170)"
+e2e_wait_until 20 _apply_on || e2e_fail "the change left Apply disabled"
+program_winprobe dlg-command 1
+e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+e2e_expect_text "the LINKS values with arena's link for any folder" "$(links_settings | grep -E '^(COUNT|PROGRAM0[1-3]|PROFILE0[1-3])=')" \
+  "$(printf '%s\n' "COUNT=3" "PROFILE01=$profile3" 'PROFILE02=E:\Gone\Old.zpf' "PROFILE03=$profile2" \
+    "PROGRAM01=notes.exe" 'PROGRAM02=C:\Old\lost.exe' "PROGRAM03=arena.exe")"
 program_kill

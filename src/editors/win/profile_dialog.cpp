@@ -1,5 +1,7 @@
 #include "editors/win/profile_dialog.h"
 
+#include <windowsx.h>
+
 #include <memory>
 #include <new>
 #include <utility>
@@ -302,6 +304,10 @@ std::optional<LRESULT> CLumbra_DlgProfile::OnMessage(UINT message, WPARAM wParam
     return TRUE;
   }
   if (const std::optional<LRESULT> colour = colours_.OnCtlColor(message, wParam, lParam)) return colour;
+  if (message == WM_CONTEXTMENU && reinterpret_cast<HWND>(wParam) == Item(IDC_PROFILE_LINKS)) {
+    ShowLinkMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return 0;
+  }
   return CBaseDialog::OnMessage(message, wParam, lParam);
 }
 

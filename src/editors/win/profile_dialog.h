@@ -95,6 +95,10 @@ class CLumbra_DlgProfile final : public CBaseDialog {
   void LinkProgramFile();
   void LinkWindowsProgram();
   void Unlink();
+  // The links list's context menu (a right click, Shift+F10): the selected
+  // full-path link made a link of its file name, for any folder. at: where
+  // the menu goes, in screen coordinates; -1,-1 for the keyboard's.
+  void ShowLinkMenu(POINT at);
   void Apply();
   // The profile folder followed by name, or name alone without one.
   std::wstring InProfileFolder(std::u16string_view name);

@@ -21,6 +21,9 @@ namespace {
 // The running windows' menu: entry n is command kFirstWindowCommand + n.
 constexpr UINT kFirstWindowCommand = 0x7100;
 constexpr std::wstring_view kNoWindowsText = L"No window of another program is open";
+// The links list's menu.
+constexpr UINT kAnyFolderCommand = 0x7000;
+constexpr std::wstring_view kAnyFolderText = L"Any folder: link by its file name";
 
 }  // namespace
 
@@ -77,6 +80,41 @@ void CLumbra_DlgProfile::LinkWindowsProgram() {
   }
   if (chosen < kFirstWindowCommand || chosen - kFirstWindowCommand >= choices.size()) return;
   LinkToSelectedRow(choices[chosen - kFirstWindowCommand].program);
+}
+
+void CLumbra_DlgProfile::ShowLinkMenu(POINT at) {
+  const std::optional<int> selected = links_.SelectedRow();
+  const std::optional<int> row = list_.SelectedRow();
+  if (!selected || !row || *selected >= static_cast<int>(shownLinks_.size())) return;
+  const std::u16string program = shownLinks_[static_cast<std::size_t>(*selected)].program;
+  const ui::UniqueMenu menu(::CreatePopupMenu());
+  if (!menu) return;
+  // A link by file name is that already.
+  const UINT state = IsProgramFileName(program) ? MF_GRAYED | MF_CHECKED : MF_ENABLED;
+  ::AppendMenuW(menu.get(), MF_STRING | state, kAnyFolderCommand, std::wstring(kAnyFolderText).c_str());
+  if (at.x == -1 && at.y == -1) {
+    // From the keyboard: under the selected link.
+    RECT list{};
+    ::GetWindowRect(Item(IDC_PROFILE_LINKS), &list);
+    at = POINT{list.left, list.top};
+  }
+  UINT chosen = 0;
+  {
+    const NestedLoop loop;
+    chosen = static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                at.x, at.y, 0, hwnd_, nullptr));
+  }
+  if (chosen != kAnyFolderCommand || IsProgramFileName(program)) return;
+  // One program, one profile: the full path's link gives way to its name's.
+  const std::u16string name = ProgramFileName(program);
+  if (!edit_.Unlink(program)) return;
+  const bool named = edit_.Link(*row, name);
+  if (!named) edit_.Link(*row, program);
+  ShowLinks();
+  for (std::size_t i = 0; i < shownLinks_.size(); ++i) {
+    if (SameFileName(shownLinks_[i].program, named ? name : program)) links_.SelectRow(static_cast<int>(i));
+  }
+  SetModified(true);
 }
 
 void CLumbra_DlgProfile::Unlink() {
