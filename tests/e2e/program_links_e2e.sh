@@ -6,7 +6,8 @@
 # game.exe that is linked to profile 2 (Q becomes N), are brought to the
 # front in turn, 20 times, and Q typed into each arrives as Q in keylog and
 # as N in the copy, every make with its break. The program's own window in
-# front changes nothing; with the linked profile's file gone the profile
+# front changes nothing; the game coming to the front while the profile
+# dialog is open waits until it closes; with the linked profile's file gone the profile
 # that acts stays (the tooltip says why) and no new file is made; a restart
 # under the game follows it, and neither "ACTIVE" nor the links are ever
 # written by a switch.
@@ -155,6 +156,7 @@ e2e_expect_text "the tooltip with game in front" "$(profile_tooltip)" "$tooltip_
 main_hwnd=$(program_main_field hwnd)
 bring_to_front "$main_hwnd"
 _caption_left() { ! _caption_is "$game_caption"; }
+_caption_left_user() { ! _caption_is "$user_caption"; }
 ! e2e_wait_until 2 _caption_left || e2e_fail "the main window in front changed the profile to '$(profile_caption)'"
 e2e_expect_text "the tooltip with the main window in front" "$(profile_tooltip)" "$tooltip_prefix$game_caption"
 # Profile 2's button stays checked. Q typed now does not reach the game
@@ -163,6 +165,21 @@ e2e_expect_text "the tooltip with the main window in front" "$(profile_tooltip)"
 [[ $(program_item_field 1136 checked) == 1 ]] || e2e_fail "profile 2's button is not checked with the main window in front"
 to_front "$game_hwnd" "$game_wid"
 press_q_into "$game_log" 0x4e "game in front after the main window"
+
+# ---- the profile dialog open: the game in front waits until it closes
+to_front "$keylog_hwnd" "$keylog_wid"
+expect_caption "$user_caption" "keylog in front before the profile dialog"
+_dialog_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
+_dialog_gone() { ! _dialog_open; }
+program_winprobe command 1005
+e2e_wait_until 20 _dialog_open || e2e_fail "no profile dialog"
+bring_to_front "$game_hwnd"
+! e2e_wait_until 2 _caption_left_user || e2e_fail "the game switched the profile under the open dialog: '$(profile_caption)'"
+program_winprobe dlg-command 2
+e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the profile dialog"
+expect_caption "$game_caption" "the game's profile once the dialog closed"
+to_front "$game_hwnd" "$game_wid"
+press_q_into "$game_log" 0x4e "game in front after the dialog"
 
 # ---- the linked profile's file gone: the current profile stays, and is
 # not replaced by a new default file
