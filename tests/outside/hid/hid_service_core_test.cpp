@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,24 @@ namespace {
 
 int ZENTARIC_OUTSIDE_CALL SomeCallback(void*) { return 1; }
 int ZENTARIC_OUTSIDE_CALL OtherCallback(void*) { return 2; }
+
+// Two callbacks for the tests that tell a callback from another (or from
+// none) by the checksum alone, at fixed addresses (never called): a real
+// function's address moves with each run, and the checksum only adds the
+// address's bytes up, so now and then two addresses (or one and none) add up
+// alike — a run where leaving the callback out still matched was seen.
+constexpr std::uint32_t kSentBits = 0x00401A30;
+constexpr std::uint32_t kOtherBits = 0x00402B44;
+constexpr std::uint32_t BytesSum(std::uint32_t bits) {
+  return ChecksumTable[bits & 0xFF] + ChecksumTable[(bits >> 8) & 0xFF] + ChecksumTable[(bits >> 16) & 0xFF] +
+         ChecksumTable[bits >> 24];
+}
+static_assert(BytesSum(kSentBits) != BytesSum(kOtherBits) && BytesSum(kSentBits) != BytesSum(0));
+HidNotifyCallback FixedCallback(std::uint32_t bits) {
+  return reinterpret_cast<HidNotifyCallback>(static_cast<std::uintptr_t>(bits));
+}
+const HidNotifyCallback kSentCallback = FixedCallback(kSentBits);
+const HidNotifyCallback kOtherCallback = FixedCallback(kOtherBits);
 
 const LinkState kPresent{true, {true, false}};
 const LinkState kUnplugged{true, {false, true}};
@@ -55,7 +74,7 @@ TEST(HidServiceCore, EveryRequestTheProgramsSendPassesTheChecks) {
 struct TamperCase {
   const char* what;
   std::size_t unitByte = 16;  // 16: unit untouched
-  HidNotifyCallback callback = &SomeCallback;
+  HidNotifyCallback callback = kSentCallback;
   std::uint32_t tag = kLightStateTag;
   std::vector<std::uint8_t> payload{0x05, 0x03};
   std::int64_t checksumDelta = 0;
@@ -64,18 +83,18 @@ struct TamperCase {
 TEST(HidServiceCore, AChangeToAnyCoveredFieldBreaksTheChecksum) {
   const std::vector<std::uint8_t> sentPayload{0x05, 0x03};
   const std::uint32_t right =
-      RequestChecksum(kLightStateUnit, CallbackBits(&SomeCallback), kLightStateTag, sentPayload);
+      RequestChecksum(kLightStateUnit, CallbackBits(kSentCallback), kLightStateTag, sentPayload);
   const TamperCase cases[] = {
       {"nothing changed"},
       {"unit byte 9", 9},
       {"unit byte 15", 15},
-      {"other callback", 16, &OtherCallback},
+      {"other callback", 16, kOtherCallback},
       {"callback left out", 16, nullptr},
-      {"tag", 16, &SomeCallback, kModeTag},
-      {"payload byte", 16, &SomeCallback, kLightStateTag, {0x05, 0x02}},
-      {"payload one byte longer", 16, &SomeCallback, kLightStateTag, {0x05, 0x03, 0x00}},
-      {"checksum + 1", 16, &SomeCallback, kLightStateTag, {0x05, 0x03}, 1},
-      {"checksum - 1", 16, &SomeCallback, kLightStateTag, {0x05, 0x03}, -1},
+      {"tag", 16, kSentCallback, kModeTag},
+      {"payload byte", 16, kSentCallback, kLightStateTag, {0x05, 0x02}},
+      {"payload one byte longer", 16, kSentCallback, kLightStateTag, {0x05, 0x03, 0x00}},
+      {"checksum + 1", 16, kSentCallback, kLightStateTag, {0x05, 0x03}, 1},
+      {"checksum - 1", 16, kSentCallback, kLightStateTag, {0x05, 0x03}, -1},
   };
   // A longer payload of one 0x00 byte adds ChecksumTable[0]: it must not
   // add nothing.
@@ -113,10 +132,10 @@ TEST(HidServiceCore, RequestsTheKeyboardCannotTakeAreRefused) {
 }
 
 TEST(HidServiceCore, ALastingReadIsTakenEvenBeforeTheKeyboardIsThere) {
-  const std::uint32_t sum = RequestChecksum(kConsumerUnit, CallbackBits(&SomeCallback), kConsumerTag, {});
-  EXPECT_EQ(CheckReadRequest(kConsumerUnit.data(), &SomeCallback, kConsumerTag, sum), Verdict::Accept);
-  EXPECT_EQ(CheckReadRequest(kConsumerUnit.data(), &SomeCallback, kConsumerTag, sum + 1), Verdict::BadChecksum);
-  EXPECT_EQ(CheckReadRequest(kConsumerUnit.data(), &OtherCallback, kConsumerTag, sum), Verdict::BadChecksum);
+  const std::uint32_t sum = RequestChecksum(kConsumerUnit, CallbackBits(kSentCallback), kConsumerTag, {});
+  EXPECT_EQ(CheckReadRequest(kConsumerUnit.data(), kSentCallback, kConsumerTag, sum), Verdict::Accept);
+  EXPECT_EQ(CheckReadRequest(kConsumerUnit.data(), kSentCallback, kConsumerTag, sum + 1), Verdict::BadChecksum);
+  EXPECT_EQ(CheckReadRequest(kConsumerUnit.data(), kOtherCallback, kConsumerTag, sum), Verdict::BadChecksum);
   const UnitId stranger = MakeUnitId(0x1234, 0x5678, 0x000C, 0x0001);
   EXPECT_EQ(CheckReadRequest(stranger.data(), nullptr, 0, RequestChecksum(stranger, 0, 0, {})), Verdict::NoSuchUnit);
   EXPECT_EQ(CheckReadRequest(nullptr, nullptr, 0, 0), Verdict::BadArguments);
