@@ -11,6 +11,7 @@
 # with four rows is kept for people to look at.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/profile_dialog_helpers.sh"
 
 program_reset
 # Profiles of the user's own, outside the profile folder. The one Load
@@ -44,11 +45,6 @@ row_count() { rows | wc -l; }
 row_checked() { rows | sed -n "s/^row $1 checked=\([01]\).*/\1/p"; }
 row_text() { rows | awk -F'\t' -v row="$1" -v col="$2" '$1 ~ "^row " row " " { print $(col + 1) }'; }
 checked_rows() { rows | sed -n 's/^row \([0-9]*\) checked=1.*/\1/p' | tr '\n' ' '; }
-dlg_field() {
-  program_winprobe dlg-item "$1"
-  sed -nE "s/.*(^| )$2=([^ ]*).*/\2/p" "$out"
-}
-apply_enabled() { dlg_field 1012 enabled; }
 # The main window's profile button caption (it may hold blanks).
 profile_caption() {
   program_winprobe item 1005
@@ -64,40 +60,24 @@ click_at() {
   xdotool mousemove --sync "$x" "$y" click 1 2>>"$E2E_WORK/xdotool.err" || e2e_fail "xdotool could not click"
 }
 _rows_are() { [[ $(row_count) == "$1" ]]; }
-_dialog_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
-_dialog_gone() { ! _dialog_open; }
-open_dialog() {
-  program_winprobe command 1005
-  e2e_wait_until 20 _dialog_open || e2e_fail "the profile button opened no dialog"
-}
-# The file dialog over the profile dialog (its name box is 0x47c).
-_file_dialog() { e2e_run winprobe.exe controls && grep -q '^id=0x47c ' "$out"; }
-choose() {
-  local command=$1 path=$2
-  program_winprobe dlg-command "$command"
-  e2e_wait_until 20 _file_dialog || e2e_fail "no file dialog for command $command"
-  cp "$out" "$E2E_WORK/file-dialog-$command.txt"
-  program_winprobe set-text 0x47c "$(e2e_winpath "$path")"
-  program_winprobe answer 1
-}
 
 # ---- opening: the three user profiles, the active one checked, nothing to apply
-open_dialog
+profile_dialog_open
 [[ $(row_count) == 3 ]] || e2e_fail "the dialog opened with other rows: $(rows)"
 for n in 0 1 2; do
   [[ $(row_text $n 2) == "\$Profile$((n + 1))" ]] || e2e_fail "row $n: $(rows)"
   [[ $(row_text $n 3) == *'\Zentaric_E\' ]] || e2e_fail "row $n's folder: $(rows)"
 done
 [[ $(checked_rows) == "0 " ]] || e2e_fail "not only row 0 checked: $(rows)"
-[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled on opening"
+[[ $(profile_dialog_apply_enabled) == 0 ]] || e2e_fail "Apply is enabled on opening"
 
 # ---- Add: a new default profile file, listed at the end
-choose 1010 "$raid"
+profile_dialog_choose 1010 "$raid"
 grep -q '新情景模式' "$E2E_WORK/file-dialog-1010.txt" ||
   e2e_fail "Add did not offer the new profile's name: $(cat "$E2E_WORK/file-dialog-1010.txt")"
 e2e_wait_until 20 _rows_are 4 || e2e_fail "Add listed nothing: $(rows)"
 [[ $(row_text 3 2) == Raid && $(row_text 3 3) == "$(e2e_winpath "$files")\\" ]] || e2e_fail "the added row: $(rows)"
-[[ $(apply_enabled) == 1 ]] || e2e_fail "Add left Apply disabled"
+[[ $(profile_dialog_apply_enabled) == 1 ]] || e2e_fail "Add left Apply disabled"
 [[ -f $raid ]] || e2e_fail "Add made no file"
 e2e_run zpf.exe check "$(e2e_winpath "$raid")"
 ((rc == 0)) || e2e_fail "the added file is no valid profile: $(cat "$out")"
@@ -107,7 +87,7 @@ grep -q '"assignments": \[\]' "$out" || e2e_fail "the added file is not a defaul
 
 # ---- Load: an existing file, listed, not touched
 cp "$quiet" "$E2E_WORK/quiet-before.zpf"
-choose 1008 "$quiet"
+profile_dialog_choose 1008 "$quiet"
 e2e_wait_until 20 _rows_are 5 || e2e_fail "Load listed nothing: $(rows)"
 [[ $(row_text 4 2) == "Quiet Night" ]] || e2e_fail "the loaded row: $(rows)"
 cmp -s "$quiet" "$E2E_WORK/quiet-before.zpf" || e2e_fail "Load changed the file"
@@ -135,7 +115,7 @@ e2e_screenshot profile-dialog >/dev/null
 
 # ---- Apply: the list and the choice stored, the chosen file loaded
 program_winprobe dlg-command 1012
-_applied() { [[ $(apply_enabled) == 0 ]]; }
+_applied() { [[ $(profile_dialog_apply_enabled) == 0 ]]; }
 e2e_wait_until 20 _applied || e2e_fail "Apply stayed enabled"
 quiet_win=$(e2e_winpath "$quiet")
 [[ $(setting PROFILE00) == 4 ]] || e2e_fail "PROFILE00: $(settings)"
@@ -148,7 +128,7 @@ e2e_wait_until 20 _a_assigned || e2e_fail "the main window does not show the loa
 [[ ! -e $PROGRAM_PROFILES/\$Profile4 ]] || e2e_fail "a \$Profile4 was made"
 cmp -s "$quiet" "$E2E_WORK/quiet-before.zpf" || e2e_fail "loading changed the chosen file"
 program_winprobe dlg-command 1
-e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "OK did not close the dialog"
 
 # The main window's Apply saves to that file, not to $Profile4.
 program_winprobe command 1138
@@ -165,10 +145,10 @@ e2e_run zpf.exe dump --json "$(e2e_winpath "$quiet")"
 [[ ! -e $PROGRAM_PROFILES/\$Profile4 ]] || e2e_fail "the main window's Apply made a \$Profile4"
 
 # ---- opening again: the fourth row is there and checked
-open_dialog
+profile_dialog_open
 [[ $(row_count) == 4 && $(row_text 3 2) == "Quiet Night" ]] || e2e_fail "the list on reopening: $(rows)"
 [[ $(checked_rows) == "3 " ]] || e2e_fail "the active row on reopening: $(rows)"
-[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled on reopening"
+[[ $(profile_dialog_apply_enabled) == 0 ]] || e2e_fail "Apply is enabled on reopening"
 e2e_screenshot profile-dialog-reopened >/dev/null
 
 # ---- a switch from the profile menu while the dialog is open checks that
@@ -176,7 +156,7 @@ e2e_screenshot profile-dialog-reopened >/dev/null
 program_winprobe command 9002
 _second_checked() { [[ $(checked_rows) == "1 " ]]; }
 e2e_wait_until 20 _second_checked || e2e_fail "the switch to profile 2 did not check row 1: $(rows)"
-[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled after the switch"
+[[ $(profile_dialog_apply_enabled) == 0 ]] || e2e_fail "Apply is enabled after the switch"
 [[ $(profile_caption) == '$Profile2' && $(setting ACTIVE) == 1 ]] || e2e_fail "the switch: $(settings)"
 click_at 0 check
 _first_checked() { [[ $(checked_rows) == "0 " ]]; }
@@ -197,7 +177,7 @@ click_at 2 check
 _third_checked() { [[ $(checked_rows) == "2 " ]]; }
 e2e_wait_until 20 _third_checked || e2e_fail "checking row 2: $(rows)"
 program_winprobe dlg-command 2
-e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "Cancel did not close the dialog"
 [[ $(settings) == "$before" ]] || e2e_fail "Cancel changed the settings: $before -> $(settings)"
 [[ $(profile_caption) == '$Profile3' ]] || e2e_fail "Cancel changed the loaded profile: $(profile_caption)"
 
@@ -214,7 +194,7 @@ cp "$backup" "$E2E_WORK/backup-before.bak"
 # another process no input again after a modal dialog of the program had it.
 q_arrives_as() { e2e_press_until_arrives --new-keylog "$E2E_WORK/keylog.$1.log" 24 "^WM_KEYDOWN vk=$1 "; }
 
-open_dialog
+profile_dialog_open
 [[ $(row_count) == 4 ]] || e2e_fail "the list before the deletes: $(rows)"
 click_at 0 1
 program_winprobe dlg-command 1011
@@ -222,28 +202,28 @@ _own_rows_notice() { e2e_run winprobe.exe msgbox && grep -q "text=\$Profile1 to 
 e2e_wait_until 20 _own_rows_notice || e2e_fail "deleting row 0 said nothing: $(cat "$out")"
 program_winprobe answer 1
 [[ $(row_count) == 4 && $(row_text 0 2) == '$Profile1' ]] || e2e_fail "row 0 was deleted: $(rows)"
-choose 1008 "$backup"
+profile_dialog_choose 1008 "$backup"
 e2e_wait_until 20 _rows_are 5 || e2e_fail "Load listed no backup: $(rows)"
 [[ $(row_text 4 2) == x.bak ]] || e2e_fail "the backup's row hides its extension: $(rows)"
 click_at 4 check
 _fifth_checked() { [[ $(checked_rows) == "4 " ]]; }
 e2e_wait_until 20 _fifth_checked || e2e_fail "checking the backup's row: $(rows)"
 program_winprobe dlg-command 1
-e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "OK did not close the dialog"
 [[ $(setting PROFILE05) == "$(e2e_winpath "$backup")" ]] || e2e_fail "PROFILE05 is not the backup: $(settings)"
 q_arrives_as 0x4d || e2e_fail "Q does not type M with the backup checked"
 cmp -s "$backup" "$E2E_WORK/backup-before.bak" || e2e_fail "loading changed the backup"
 [[ ! -e $files/x.zpf ]] || e2e_fail "an x.zpf was made instead of reading x.bak"
 
-open_dialog
+profile_dialog_open
 [[ $(row_text 4 2) == x.bak && $(checked_rows) == "4 " ]] || e2e_fail "the backup's row on reopening: $(rows)"
 e2e_screenshot profile-dialog-backup-row >/dev/null
 click_at 1 check
 e2e_wait_until 20 _second_checked || e2e_fail "checking \$Profile2: $(rows)"
 program_winprobe dlg-command 1
-e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "OK did not close the dialog"
 q_arrives_as 0x4e || e2e_fail "Q does not type N with \$Profile2 checked"
 
 # ---- Exit with the dialog open: it closes, the program ends
-open_dialog
+profile_dialog_open
 program_kill

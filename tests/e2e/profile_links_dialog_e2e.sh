@@ -9,6 +9,7 @@
 # dialog with links and of the windows' menu are kept.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/profile_dialog_helpers.sh"
 
 program_reset
 files=$E2E_WORK/games
@@ -47,12 +48,8 @@ expect_links() {
   (($# > 0)) && expected=$(printf '%s\n' "$@")
   e2e_expect_text "$what" "$(shown_links)" "$expected"
 }
-apply_enabled() {
-  program_winprobe dlg-item 1012
-  sed -nE 's/.*(^| )enabled=([^ ]*).*/\2/p' "$out"
-}
-_apply_on() { [[ $(apply_enabled) == 1 ]]; }
-_apply_off() { [[ $(apply_enabled) == 0 ]]; }
+_apply_on() { [[ $(profile_dialog_apply_enabled) == 1 ]]; }
+_apply_off() { [[ $(profile_dialog_apply_enabled) == 0 ]]; }
 click_at() {
   program_winprobe list-point "$1" "$2" "$3"
   local point
@@ -70,27 +67,11 @@ select_link() {
   click_at 1170 "$1" 0
   e2e_wait_until 20 _selected 1170 "$1" || e2e_fail "a click did not select link $1: $(rows 1170)"
 }
-_dialog_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
-_dialog_gone() { ! _dialog_open; }
-open_dialog() {
-  program_winprobe command 1005
-  e2e_wait_until 20 _dialog_open || e2e_fail "the profile button opened no dialog"
-}
-# The file dialog over the profile dialog (its name box is 0x47c).
-_file_dialog() { e2e_run winprobe.exe controls && grep -q '^id=0x47c ' "$out"; }
-choose() {
-  local command=$1 path=$2
-  program_winprobe dlg-command "$command"
-  e2e_wait_until 20 _file_dialog || e2e_fail "no file dialog for command $command"
-  cp "$out" "$E2E_WORK/file-dialog-$command.txt"
-  program_winprobe set-text 0x47c "$(e2e_winpath "$path")"
-  program_winprobe answer 1
-}
 # A program linked by its file, through the file dialog, to the selected row.
 link_file() {
   local before
   before=$(shown_links)
-  choose 1171 "$1"
+  profile_dialog_choose 1171 "$1"
   grep -q 'Programs (\*.exe)' "$E2E_WORK/file-dialog-1171.txt" ||
     e2e_fail "the program file dialog offers no programs: $(cat "$E2E_WORK/file-dialog-1171.txt")"
   _links_changed() { [[ $(shown_links) != "$1" ]]; }
@@ -110,7 +91,7 @@ e2e_start "$arena_exe" "$(e2e_winpath "$arena_log")"
 e2e_wait_line 30 "$arena_log" '^ready ' || e2e_fail "the arena window did not come up"
 
 # ---- opening: the checked row selected, its links (none) shown
-open_dialog
+profile_dialog_open
 [[ $(selected_row 1007) == 0 ]] || e2e_fail "the checked row is not selected on opening: $(rows 1007)"
 expect_links "the first profile's links on opening"
 [[ -z $(links_settings) ]] || e2e_fail "links stored before any were made: $(links_settings)"
@@ -119,7 +100,7 @@ profile2=$(profile_path 1)
 profile3=$(profile_path 2)
 [[ $profile2 == *'\$Profile2' && $profile3 == *'\$Profile3' ]] || e2e_fail "no profiles' paths: $(rows 1007)"
 program_winprobe dlg-command 2
-e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "Cancel did not close the dialog"
 
 # Links stored before (the program reads them as the dialog opens): one by
 # a program's file name alone, shown for any folder, and one of a file no
@@ -134,12 +115,12 @@ set_link PROGRAM02 'C:\Old\lost.exe'
 set_link PROFILE02 'E:\Gone\Old.zpf'
 set_link COUNT 2
 stored=$(links_settings)
-open_dialog
+profile_dialog_open
 expect_links "the first profile's links with links stored"
 select_row 2
 expect_links "the third profile's stored link" "notes.exe	(any folder)"
-[[ $(apply_enabled) == 0 ]] || e2e_fail "Apply is enabled before any change"
-choose 1008 "$raid_zpf"
+[[ $(profile_dialog_apply_enabled) == 0 ]] || e2e_fail "Apply is enabled before any change"
+profile_dialog_choose 1008 "$raid_zpf"
 _four_rows() { [[ $(row_count 1007) == 4 ]]; }
 e2e_wait_until 20 _four_rows || e2e_fail "Load listed nothing: $(rows 1007)"
 
@@ -205,11 +186,11 @@ e2e_wait_until 20 _no_link || e2e_fail "Unlink before Cancel: $(rows 1170)"
 link_file "$raid_exe"
 e2e_wait_until 20 _apply_on || e2e_fail "Unlink left Apply disabled"
 program_winprobe dlg-command 2
-e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "Cancel did not close the dialog"
 e2e_expect_text "the LINKS values after Cancel" "$(links_settings)" "$applied"
 
 # ---- opening again shows what was applied
-open_dialog
+profile_dialog_open
 expect_links "the first profile's links on reopening"
 select_row 1
 expect_links "the second profile's links on reopening" "arena.exe	$arena_folder"
@@ -222,13 +203,13 @@ program_winprobe dlg-command 1011
 _three_rows() { [[ $(row_count 1007) == 3 ]]; }
 e2e_wait_until 20 _three_rows || e2e_fail "Delete removed nothing: $(rows 1007)"
 program_winprobe dlg-command 1
-e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "OK did not close the dialog"
 # (Values past the count stay as they were: the count says what is meant.)
 e2e_expect_text "the LINKS values after the loaded row went" "$(links_settings)" \
   "$(printf '%s\n' "COUNT=3" "PROFILE01=$profile3" 'PROFILE02=E:\Gone\Old.zpf' "PROFILE03=$profile2" \
     "PROFILE04=$(e2e_winpath "$raid_zpf")" "PROGRAM01=notes.exe" 'PROGRAM02=C:\Old\lost.exe' \
     "PROGRAM03=$(e2e_winpath "$arena_exe")" "PROGRAM04=$(e2e_winpath "$raid_exe")")"
-open_dialog
+profile_dialog_open
 select_row 1
 expect_links "the second profile's links after the delete" "arena.exe	$arena_folder"
 select_row 2
@@ -253,7 +234,7 @@ _any_folder() { [[ $(shown_links) == "arena.exe	(any folder)" ]]; }
 e2e_wait_until 20 _any_folder || e2e_fail "the link was not made one for any folder: $(rows 1170)"
 e2e_wait_until 20 _apply_on || e2e_fail "the change left Apply disabled"
 program_winprobe dlg-command 1
-e2e_wait_until 20 _dialog_gone || e2e_fail "OK did not close the dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "OK did not close the dialog"
 e2e_expect_text "the LINKS values with arena's link for any folder" "$(links_settings | grep -E '^(COUNT|PROGRAM0[1-3]|PROFILE0[1-3])=')" \
   "$(printf '%s\n' "COUNT=3" "PROFILE01=$profile3" 'PROFILE02=E:\Gone\Old.zpf' "PROFILE03=$profile2" \
     "PROGRAM01=notes.exe" 'PROGRAM02=C:\Old\lost.exe' "PROGRAM03=arena.exe")"

@@ -14,6 +14,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/hid_helpers.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/program_helpers.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/profile_dialog_helpers.sh"
 
 ALTERNATIONS=${ZENTARIC_LINKS_ALTERNATIONS:-20}
 
@@ -169,14 +170,11 @@ press_q_into "$game_log" 0x4e "game in front after the main window"
 # ---- the profile dialog open: the game in front waits until it closes
 to_front "$keylog_hwnd" "$keylog_wid"
 expect_caption "$user_caption" "keylog in front before the profile dialog"
-_dialog_open() { e2e_run winprobe.exe list 1007 && ((rc == 0)); }
-_dialog_gone() { ! _dialog_open; }
-program_winprobe command 1005
-e2e_wait_until 20 _dialog_open || e2e_fail "no profile dialog"
+profile_dialog_open
 bring_to_front "$game_hwnd"
 ! e2e_wait_until 2 _caption_left_user || e2e_fail "the game switched the profile under the open dialog: '$(profile_caption)'"
 program_winprobe dlg-command 2
-e2e_wait_until 20 _dialog_gone || e2e_fail "Cancel did not close the profile dialog"
+e2e_wait_until 20 _profile_dialog_gone || e2e_fail "Cancel did not close the profile dialog"
 expect_caption "$game_caption" "the game's profile once the dialog closed"
 to_front "$game_hwnd" "$game_wid"
 press_q_into "$game_log" 0x4e "game in front after the dialog"
