@@ -25,8 +25,7 @@ build mingw --target zentaric_installer installprobe kbsim
 BENCH=$ZENTARIC_BUILD/bench-installer
 mkdir -p "$BENCH"
 bench_harness_env "$BENCH"
-source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
-source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
+# The program's helpers bring the harness and the simulated keyboard's.
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 source "$ZENTARIC_ROOT/tests/e2e/installer_helpers.sh"
 

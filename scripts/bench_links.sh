@@ -43,8 +43,7 @@ mkdir -p "$BENCH"
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 
 bench_harness_env "$BENCH"
-source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
-source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
+# The program's helpers bring the harness and the simulated keyboard's.
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 source "$ZENTARIC_ROOT/scripts/bench_idle.sh"
 

@@ -39,8 +39,7 @@ LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 # server of our own, programs started and stopped by their pids. Its own
 # prefix, so the tests' prefix keeps its settings and profiles.
 bench_harness_env "$BENCH"
-source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
-source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
+# The program's helpers bring the harness and the simulated keyboard's.
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 source "$ZENTARIC_ROOT/scripts/bench_idle.sh"
 

@@ -24,8 +24,7 @@ mkdir -p "$BENCH"
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 
 bench_harness_env "$BENCH" "$BENCH/watcher-work"
-source "$ZENTARIC_ROOT/tests/e2e/lib.sh"
-source "$ZENTARIC_ROOT/tests/e2e/hid_helpers.sh"
+# The program's helpers bring the harness and the simulated keyboard's.
 source "$ZENTARIC_ROOT/tests/e2e/program_helpers.sh"
 
 readonly MODE_OFF='tag=53544154 payload=0A01000000000000 applied$'
